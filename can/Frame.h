@@ -1,0 +1,63 @@
+#pragma once
+// A classic CAN 2.0A frame: 11-bit identifier, RTR flag, 0 to 8 data bytes.
+// Frames from outside (transports, files, callers) are built with make()/makeRemote(),
+// which refuse anything else; a Frame object is valid by construction.
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+
+namespace ostrel::can {
+
+inline constexpr std::uint16_t kMaxId = 0x7FF;
+inline constexpr std::size_t kMaxDataLength = 8;
+
+class Frame {
+ public:
+  constexpr Frame() = default;
+
+  // Data frame; nullopt for an identifier above 0x7FF or more than 8 bytes.
+  static std::optional<Frame> make(std::uint32_t id, std::span<const std::uint8_t> bytes);
+  // Remote request with a data length code of 0 to 8.
+  static std::optional<Frame> makeRemote(std::uint32_t id, std::uint8_t dlc = 0);
+
+  // For protocol code whose identifier and length are bounded by construction (a COB-ID taken
+  // from a validated table, a fixed 8-byte SDO frame). Out-of-range values are masked, so even
+  // a bug cannot produce an invalid frame or touch memory outside the payload.
+  static constexpr Frame fromParts(std::uint16_t id, const std::array<std::uint8_t, 8>& bytes,
+                                   std::uint8_t length = 8, bool remote = false) noexcept {
+    Frame f;
+    f.id_ = static_cast<std::uint16_t>(id & kMaxId);
+    f.length_ = length > 8 ? std::uint8_t{8} : length;
+    f.remote_ = remote;
+    if (!remote) f.bytes_ = bytes;
+    return f;
+  }
+
+  constexpr std::uint16_t id() const noexcept { return id_; }
+  constexpr bool remote() const noexcept { return remote_; }
+  // Data length code: the payload size of a data frame, the requested size of a remote frame.
+  constexpr std::uint8_t size() const noexcept { return length_; }
+  constexpr std::span<const std::uint8_t> data() const noexcept {
+    return {bytes_.data(), remote_ ? 0u : length_};
+  }
+  // All eight payload bytes, zero beyond size(): lets parsers read fixed offsets safely.
+  constexpr const std::array<std::uint8_t, 8>& padded() const noexcept { return bytes_; }
+  constexpr std::uint8_t operator[](std::size_t i) const noexcept { return i < 8 ? bytes_[i] : 0; }
+
+  friend constexpr bool operator==(const Frame&, const Frame&) = default;
+
+  // candump notation: "181#0102", "701#R", "701#R2".
+  std::string toString() const;
+  static std::optional<Frame> parse(std::string_view text);
+
+ private:
+  std::array<std::uint8_t, 8> bytes_{};
+  std::uint16_t id_ = 0;
+  std::uint8_t length_ = 0;
+  bool remote_ = false;
+};
+
+}  // namespace ostrel::can

@@ -1,0 +1,65 @@
+#include "canopen/Engine.h"
+
+namespace ostrel::canopen {
+
+Engine::Engine(FrameSink& sink) : sink_(sink) {}
+
+void Engine::receive(const can::Frame& frame, Micros now) {
+  now_ = now;
+  ++counters_.received;
+  dispatch(frame, now);
+}
+
+void Engine::dispatch(const can::Frame& frame, Micros now) {
+  FrameListener* l = listeners_[frame.id()];
+  if (l == nullptr) {
+    ++counters_.unlistened;
+    return;
+  }
+  // A listener may unsubscribe itself while handling the frame: take the next one first.
+  while (l != nullptr) {
+    FrameListener* next = l->nextOnId_;
+    l->onFrame(frame, now);
+    l = next;
+  }
+}
+
+Micros Engine::advance(Micros now) {
+  now_ = now;
+  timers_.fireDue(now);
+  return timers_.next();
+}
+
+bool Engine::send(const can::Frame& frame) {
+  if (listenOnly_) {
+    ++counters_.suppressed;
+    return false;
+  }
+  ++counters_.sent;
+  sink_.send(frame);
+  return true;
+}
+
+void Engine::hearOwn(const can::Frame& frame) { dispatch(frame, now_); }
+
+void Engine::subscribe(std::uint16_t cobId, FrameListener& listener) {
+  unsubscribe(listener);
+  FrameListener*& head = listeners_[cobId & can::kMaxId];
+  listener.nextOnId_ = head;
+  listener.cobId_ = cobId & can::kMaxId;
+  head = &listener;
+}
+
+void Engine::unsubscribe(FrameListener& listener) {
+  if (listener.cobId_ == FrameListener::kNone) return;
+  for (FrameListener** p = &listeners_[listener.cobId_]; *p != nullptr; p = &(*p)->nextOnId_) {
+    if (*p == &listener) {
+      *p = listener.nextOnId_;
+      break;
+    }
+  }
+  listener.nextOnId_ = nullptr;
+  listener.cobId_ = FrameListener::kNone;
+}
+
+}  // namespace ostrel::canopen

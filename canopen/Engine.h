@@ -1,0 +1,104 @@
+#pragma once
+// The passive CANopen core of one node (master, device, or both) on one bus.
+//
+// The engine reacts to "frame received at T" (receive) and "time is now T" (advance), sends
+// through an injected FrameSink and reports its next deadline. It owns no thread, clock or
+// socket: an executor calls it from one thread at a time. Services (NMT, SDO, PDO, SYNC,
+// EMCY, supervision) are separate objects constructed on an Engine; they subscribe to their
+// COB-IDs and arm timers here, and unsubscribe when destroyed. They must not outlive it.
+
+#include <array>
+#include <cstdint>
+
+#include "can/Frame.h"
+#include "canopen/NmtState.h"
+#include "canopen/Time.h"
+#include "canopen/TimerQueue.h"
+
+namespace ostrel::canopen {
+
+class FrameSink {
+ public:
+  virtual void send(const can::Frame& frame) = 0;
+
+ protected:
+  ~FrameSink() = default;
+};
+
+// Anything that wants the frames of one COB-ID. Several listeners may share a COB-ID; a
+// listener hears one COB-ID at a time (a service needing several holds several listeners).
+class FrameListener {
+ public:
+  virtual void onFrame(const can::Frame& frame, Micros now) = 0;
+
+ protected:
+  FrameListener() = default;
+  ~FrameListener() = default;
+  FrameListener(const FrameListener&) = default;
+  FrameListener& operator=(const FrameListener&) = default;
+
+ private:
+  friend class Engine;
+  static constexpr std::uint16_t kNone = 0xFFFF;
+  FrameListener* nextOnId_ = nullptr;
+  std::uint16_t cobId_ = kNone;
+};
+
+class Engine {
+ public:
+  struct Counters {
+    std::uint64_t received = 0;    // frames handed to receive()
+    std::uint64_t unlistened = 0;  // ... of which no service wanted
+    std::uint64_t sent = 0;        // frames passed to the sink
+    std::uint64_t suppressed = 0;  // frames not sent because the engine only listens
+  };
+
+  explicit Engine(FrameSink& sink);
+  Engine(const Engine&) = delete;
+  Engine& operator=(const Engine&) = delete;
+
+  // One frame from the bus, received at `now`.
+  void receive(const can::Frame& frame, Micros now);
+  // Runs everything due at or before `now`; returns the next deadline (kNever: none).
+  Micros advance(Micros now);
+  Micros nextDeadline() const { return timers_.next(); }
+  // The latest time given to receive() or advance(): "now" for calls made between them.
+  Micros now() const { return now_; }
+
+  // Transmits unless listen-only; false when the frame was suppressed.
+  bool send(const can::Frame& frame);
+  // Delivers a frame this engine itself sent to its own listeners (a SYNC producer's own
+  // synchronous PDOs), as a controller with self-reception would.
+  void hearOwn(const can::Frame& frame);
+
+  // Listen-only: nothing at all is transmitted; everything received is still processed.
+  void setListenOnly(bool on) { listenOnly_ = on; }
+  bool listenOnly() const { return listenOnly_; }
+
+  // The engine's own NMT state. Services of a device consult it (no PDOs outside
+  // Operational, only NMT and error control while Stopped). A master-only engine stays
+  // Operational.
+  NmtState nmtState() const { return nmtState_; }
+  void setNmtState(NmtState s) { nmtState_ = s; }
+
+  // Subscribing a listener that already hears another COB-ID moves it. A listener may
+  // unsubscribe itself (not others) while it handles a frame.
+  void subscribe(std::uint16_t cobId, FrameListener& listener);
+  void unsubscribe(FrameListener& listener);
+
+  TimerQueue& timers() { return timers_; }
+  const Counters& counters() const { return counters_; }
+
+ private:
+  void dispatch(const can::Frame& frame, Micros now);
+
+  FrameSink& sink_;
+  TimerQueue timers_;
+  std::array<FrameListener*, can::kMaxId + 1> listeners_{};
+  Counters counters_;
+  Micros now_{0};
+  NmtState nmtState_ = NmtState::Operational;
+  bool listenOnly_ = false;
+};
+
+}  // namespace ostrel::canopen

@@ -1,0 +1,20 @@
+# Our own code builds with every warning an error; third-party headers come in as SYSTEM.
+function(ostrel_strict target)
+  target_compile_options(${target} PRIVATE -Wall -Wextra -Wconversion -Wsign-conversion -Wshadow -Werror)
+  target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR})
+endfunction()
+
+# One GoogleTest binary per module, from <module>/tests/*.cpp.
+function(ostrel_module_tests module)
+  if(NOT OSTREL_TESTS)
+    return()
+  endif()
+  file(GLOB test_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/*.cpp)
+  if(NOT test_sources)
+    return()
+  endif()
+  add_executable(${module}_tests ${test_sources})
+  ostrel_strict(${module}_tests)
+  target_link_libraries(${module}_tests PRIVATE ${ARGN} GTest::gtest GTest::gmock GTest::gtest_main)
+  gtest_discover_tests(${module}_tests DISCOVERY_TIMEOUT 60 PROPERTIES LABELS ${module})
+endfunction()
