@@ -15,7 +15,10 @@ void LoopbackNetwork::carry(const can::Frame& frame, std::size_t sender) {
   inFlight_.push_back({frame, sender});
 }
 
-void LoopbackNetwork::inject(const can::Frame& frame) { carry(frame, kForeign); }
+void LoopbackNetwork::inject(const can::Frame& frame) {
+  if (recording_) wire_.push_back(frame.toString());
+  inFlight_.push_back({frame, kForeign});
+}
 
 void LoopbackNetwork::settle() {
   while (!inFlight_.empty()) {

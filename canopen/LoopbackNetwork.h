@@ -34,7 +34,7 @@ class LoopbackNetwork {
   void runFor(Micros span) { runUntil(now_ + span); }
   Micros now() const { return now_; }
 
-  // Injects a frame as if a foreign node had sent it.
+  // Injects a frame as if a foreign node had sent it; the wire filter does not apply.
   void inject(const can::Frame& frame);
 
   void setFilter(WireFilter filter) { filter_ = std::move(filter); }
