@@ -36,7 +36,9 @@ class Bus {
   // Queues one frame for transmission; false when the bus cannot take it (disconnected,
   // bus-off, transmit queue full). A false return is the only loss a sender sees.
   virtual bool send(const Frame& frame) = 0;
-  // The receiver must outlive the bus or be replaced by nullptr before it goes away.
+  // The receiver must outlive the bus or be replaced by nullptr before it goes away. Once
+  // setReceiver() returns, the previous receiver is not called any more (a callback already
+  // running has finished), so it may be destroyed.
   virtual void setReceiver(BusReceiver* receiver) = 0;
   virtual BusState state() const = 0;
 };
