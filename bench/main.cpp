@@ -1,0 +1,51 @@
+// Runs the benchmarks, then prints every named figure once as "name: value unit".
+// A figure is a user counter whose name contains a dot ("sdo.expedited_per_s_inline").
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <map>
+#include <string>
+
+namespace {
+
+std::string unitOf(const std::string& name) {
+  if (name.find("kib_per_s") != std::string::npos) return "KiB/s";
+  if (name.find("per_s") != std::string::npos) return "/s";
+  if (name.find("_us") != std::string::npos) return "us";
+  if (name.find("_mb") != std::string::npos) return "MB";
+  return "";
+}
+
+class FigureReporter : public benchmark::ConsoleReporter {
+ public:
+  void ReportRuns(const std::vector<Run>& runs) override {
+    ConsoleReporter::ReportRuns(runs);
+    for (const Run& run : runs) {
+      if (run.error_occurred) continue;
+      for (const auto& [name, counter] : run.counters)
+        if (name.find('.') != std::string::npos) figures_[name] = counter.value;
+    }
+  }
+  void print() const {
+    std::printf("\n");
+    for (const auto& [name, value] : figures_) {
+      const std::string unit = unitOf(name);
+      std::printf("%s: %.6g%s%s\n", name.c_str(), value, unit.empty() ? "" : " ", unit.c_str());
+    }
+  }
+
+ private:
+  std::map<std::string, double> figures_;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  FigureReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  reporter.print();
+  benchmark::Shutdown();
+  return 0;
+}

@@ -1,0 +1,118 @@
+#include "canopen/ThreadExecutor.h"
+
+#include <sys/prctl.h>
+
+namespace ostrel::canopen {
+
+using Clock = std::chrono::steady_clock;
+
+ThreadExecutor::ThreadExecutor(can::Bus& bus, Options options)
+    : bus_(bus), options_(options), epoch_(Clock::now()) {
+  thread_ = std::thread([this] { run(); });
+  bus_.setReceiver(this);
+}
+
+ThreadExecutor::~ThreadExecutor() {
+  bus_.setReceiver(nullptr);
+  {
+    std::lock_guard lock(mutex_);
+    stopping_ = true;
+  }
+  wake_.notify_one();
+  thread_.join();
+}
+
+Micros ThreadExecutor::now() const {
+  return std::chrono::duration_cast<Micros>(Clock::now() - epoch_);
+}
+
+void ThreadExecutor::post(std::function<void()> task) { enqueue(std::move(task)); }
+
+void ThreadExecutor::onBusStateChange(BusStateHook hook) {
+  post([this, hook = std::move(hook)]() mutable { busStateHook_ = std::move(hook); });
+}
+
+ThreadExecutor::Stats ThreadExecutor::stats() const {
+  std::lock_guard lock(mutex_);
+  Stats s = stats_;
+  s.sendFailed = sendFailed_.load();
+  return s;
+}
+
+void ThreadExecutor::onFrame(const can::Frame& frame) {
+  const Micros at = now();
+  {
+    std::lock_guard lock(mutex_);
+    if (queuedFrames_ >= options_.maxQueuedFrames) {
+      ++stats_.framesDropped;
+      return;
+    }
+    ++queuedFrames_;
+    queue_.emplace_back(Received{frame, at});
+    pending_.store(true, std::memory_order_release);
+  }
+  wake_.notify_one();
+}
+
+void ThreadExecutor::onBusState(can::BusState state) { enqueue(state); }
+
+void ThreadExecutor::enqueue(Item item) {
+  {
+    std::lock_guard lock(mutex_);
+    queue_.push_back(std::move(item));
+    pending_.store(true, std::memory_order_release);
+  }
+  wake_.notify_one();
+}
+
+void ThreadExecutor::send(const can::Frame& frame) {
+  if (!bus_.send(frame)) sendFailed_.fetch_add(1, std::memory_order_relaxed);
+}
+
+void ThreadExecutor::waitForWork(std::unique_lock<std::mutex>& lock) {
+  while (queue_.empty() && !stopping_) {
+    const Micros deadline = engine_.nextDeadline();
+    const Micros current = now();
+    if (deadline <= current) return;
+    if (deadline == kNever) {
+      wake_.wait(lock);
+    } else if (deadline - current > options_.spinMargin) {
+      wake_.wait_until(lock, epoch_ + (deadline - options_.spinMargin));
+    } else {
+      // Close to the deadline: spin without the lock, watching for new work.
+      lock.unlock();
+      while (now() < deadline && !pending_.load(std::memory_order_acquire)) std::this_thread::yield();
+      lock.lock();
+      return;
+    }
+  }
+}
+
+void ThreadExecutor::run() {
+  // Deadlines matter to the microsecond here (SYNC, heartbeats): ask for the least slack.
+  prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
+  std::deque<Item> batch;
+  std::unique_lock lock(mutex_);
+  for (;;) {
+    waitForWork(lock);
+    if (stopping_) return;
+    batch.swap(queue_);
+    queuedFrames_ = 0;
+    pending_.store(false, std::memory_order_relaxed);
+    lock.unlock();
+    for (Item& item : batch) {
+      if (auto* r = std::get_if<Received>(&item)) {
+        engine_.receive(r->frame, std::max(r->at, engine_.now()));  // never back in time
+      } else if (auto* task = std::get_if<std::function<void()>>(&item)) {
+        (*task)();
+      } else if (busStateHook_) {
+        busStateHook_(std::get<can::BusState>(item));
+      }
+    }
+    batch.clear();
+    engine_.advance(now());
+    lock.lock();
+  }
+}
+
+}  // namespace ostrel::canopen

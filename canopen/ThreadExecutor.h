@@ -1,0 +1,102 @@
+#pragma once
+// Runs one Engine on its own thread in real time, joined to a CAN bus.
+//
+// The thread owns the engine: it feeds it the bus's frames (stamped when they arrived), runs
+// posted tasks, and calls Engine::advance() at its deadlines. Every other thread reaches the
+// engine only through post() and call(). Waiting uses a monotonic clock with the timer slack
+// lowered; an optional spin margin trades CPU for sub-100 µs deadline precision.
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <future>
+#include <mutex>
+#include <thread>
+#include <type_traits>
+#include <variant>
+
+#include "can/Bus.h"
+#include "canopen/Engine.h"
+
+namespace ostrel::canopen {
+
+class ThreadExecutor final : private can::BusReceiver, private FrameSink {
+ public:
+  struct Options {
+    // Wake this long before a deadline and spin to it (0: sleep until the deadline).
+    Micros spinMargin{0};
+    // Frames waiting for the engine beyond this are dropped and counted: a flood cannot
+    // exhaust memory.
+    std::size_t maxQueuedFrames = 65536;
+  };
+  struct Stats {
+    std::uint64_t framesDropped = 0;  // queue full
+    std::uint64_t sendFailed = 0;     // the bus refused a frame
+  };
+  using BusStateHook = std::function<void(can::BusState)>;
+
+  explicit ThreadExecutor(can::Bus& bus) : ThreadExecutor(bus, Options{}) {}
+  ThreadExecutor(can::Bus& bus, Options options);
+  // Detaches from the bus, then stops and joins the thread; queued tasks are dropped.
+  ~ThreadExecutor();
+  ThreadExecutor(const ThreadExecutor&) = delete;
+  ThreadExecutor& operator=(const ThreadExecutor&) = delete;
+
+  // Only on the engine thread (inside a posted task or a service callback).
+  Engine& engine() { return engine_; }
+
+  void post(std::function<void()> task);
+
+  // Runs `f` on the engine thread and returns its result; runs it at once when called there.
+  template <class F>
+  std::invoke_result_t<F> call(F&& f) {
+    using R = std::invoke_result_t<F>;
+    if (onEngineThread()) return f();
+    std::packaged_task<R()> task(std::forward<F>(f));
+    auto result = task.get_future();
+    post([&task] { task(); });
+    return result.get();
+  }
+
+  bool onEngineThread() const { return std::this_thread::get_id() == thread_.get_id(); }
+  // The executor's clock: microseconds since it started.
+  Micros now() const;
+  // Called on the engine thread when the bus changes state.
+  void onBusStateChange(BusStateHook hook);
+  Stats stats() const;
+
+ private:
+  struct Received {
+    can::Frame frame;
+    Micros at;
+  };
+  using Item = std::variant<Received, std::function<void()>, can::BusState>;
+
+  void onFrame(const can::Frame& frame) override;
+  void onBusState(can::BusState state) override;
+  void send(const can::Frame& frame) override;
+  void run();
+  void waitForWork(std::unique_lock<std::mutex>& lock);
+  void enqueue(Item item);
+
+  can::Bus& bus_;
+  const Options options_;
+  const std::chrono::steady_clock::time_point epoch_;
+  Engine engine_{*this};
+  BusStateHook busStateHook_;
+
+  mutable std::mutex mutex_;
+  std::condition_variable wake_;
+  std::deque<Item> queue_;
+  std::size_t queuedFrames_ = 0;
+  std::atomic<bool> pending_{false};
+  bool stopping_ = false;
+  Stats stats_;
+  std::atomic<std::uint64_t> sendFailed_{0};
+
+  std::thread thread_;
+};
+
+}  // namespace ostrel::canopen
