@@ -2,6 +2,8 @@
 
 #include <sys/prctl.h>
 
+#include <algorithm>
+
 namespace ostrel::canopen {
 
 using Clock = std::chrono::steady_clock;
@@ -70,6 +72,12 @@ void ThreadExecutor::send(const can::Frame& frame) {
 }
 
 void ThreadExecutor::waitForWork(std::unique_lock<std::mutex>& lock) {
+  if (queue_.empty() && options_.idleSpin.count() > 0) {
+    const Micros spinUntil = std::min(now() + options_.idleSpin, engine_.nextDeadline());
+    lock.unlock();
+    while (!pending_.load(std::memory_order_acquire) && now() < spinUntil) std::this_thread::yield();
+    lock.lock();
+  }
   while (queue_.empty() && !stopping_) {
     const Micros deadline = engine_.nextDeadline();
     const Micros current = now();
@@ -104,6 +112,7 @@ void ThreadExecutor::run() {
       if (auto* r = std::get_if<Received>(&item)) {
         engine_.receive(r->frame, std::max(r->at, engine_.now()));  // never back in time
       } else if (auto* task = std::get_if<std::function<void()>>(&item)) {
+        engine_.advance(now());  // a task that starts something starts it at the present time
         (*task)();
       } else if (busStateHook_) {
         busStateHook_(std::get<can::BusState>(item));

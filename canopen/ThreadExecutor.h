@@ -27,6 +27,9 @@ class ThreadExecutor final : private can::BusReceiver, private FrameSink {
   struct Options {
     // Wake this long before a deadline and spin to it (0: sleep until the deadline).
     Micros spinMargin{0};
+    // After work, keep polling this long before sleeping: an answer that follows at once
+    // (an SDO segment, a handler's reply) then costs no thread wake-up.
+    Micros idleSpin{50};
     // Frames waiting for the engine beyond this are dropped and counted: a flood cannot
     // exhaust memory.
     std::size_t maxQueuedFrames = 65536;
