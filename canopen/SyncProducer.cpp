@@ -1,0 +1,45 @@
+#include "canopen/SyncProducer.h"
+
+#include <algorithm>
+
+namespace ostrel::canopen {
+
+SyncProducer::Error SyncProducer::check(const Config& config) {
+  if (config.period <= Micros{0}) return Error::InvalidPeriod;
+  if (config.cobId > can::kMaxId) return Error::InvalidCobId;
+  if (config.counterOverflow == 1 || config.counterOverflow > 240) return Error::InvalidCounterOverflow;
+  return Error::None;
+}
+
+SyncProducer::SyncProducer(Engine& engine, const Config& config)
+    : engine_(engine), config_(config), timer_(engine.timers(), [this](Micros now) { onTick(now); }) {}
+
+SyncProducer::Error SyncProducer::start() {
+  timer_.cancel();
+  if (const Error e = check(config_); e != Error::None) return e;
+  start_ = engine_.now();
+  tick_ = 0;
+  sent_ = 0;
+  counter_ = 1;
+  timer_.arm(start_);
+  return Error::None;
+}
+
+void SyncProducer::stop() { timer_.cancel(); }
+
+void SyncProducer::onTick(Micros now) {
+  if (engine_.nmtState() != NmtState::Stopped) {
+    // SYNC (CiA 301): no data, or byte 0 = counter 1..overflow value.
+    const std::uint8_t length = config_.counterOverflow != 0 ? 1 : 0;
+    const can::Frame frame = can::Frame::fromParts(config_.cobId, {counter_}, length);
+    if (engine_.send(frame)) engine_.hearOwn(frame);
+    counter_ = counter_ >= config_.counterOverflow ? 1 : static_cast<std::uint8_t>(counter_ + 1);
+    ++sent_;
+    if (config_.count != 0 && sent_ == config_.count) return;
+  }
+  const std::int64_t period = config_.period.count();
+  tick_ = std::max(tick_ + 1, (now - start_).count() / period + 1);
+  timer_.arm(start_ + Micros{tick_ * period});
+}
+
+}  // namespace ostrel::canopen

@@ -1,0 +1,221 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "canopen/LoopbackNetwork.h"
+#include "canopen/PdoConfig.h"
+#include "canopen/SyncConsumer.h"
+#include "canopen/SyncProducer.h"
+#include "canopen/Tpdo.h"
+
+namespace ostrel::canopen {
+namespace {
+
+using namespace std::chrono_literals;
+
+struct CounterLog final : SyncObserver {
+  void onSync(std::uint8_t counter, Micros now) override {
+    counters.push_back(counter);
+    times.push_back(now);
+  }
+  std::vector<int> counters;
+  std::vector<Micros> times;
+};
+
+class SyncTest : public ::testing::Test {
+ protected:
+  static SyncProducer::Config every(Micros period, std::uint32_t count = 0, std::uint8_t overflow = 0) {
+    return {kDefaultSyncCobId, period, count, overflow};
+  }
+
+  LoopbackNetwork net;
+  Engine& master = net.addEngine();
+  Engine& device = net.addEngine();
+};
+
+TEST_F(SyncTest, ProducerSendsAtExactMultiplesOfThePeriodFromItsStart) {
+  constexpr Micros kStart = 700us;
+  constexpr Micros kPeriod = 1333us;
+  net.runUntil(kStart);
+  SyncProducer producer(master, every(kPeriod));
+  ASSERT_EQ(producer.start(), SyncProducer::Error::None);
+  for (std::size_t k = 0; k < 5000; ++k) {
+    const Micros due = kStart + kPeriod * static_cast<std::int64_t>(k);
+    if (k > 0) {
+      net.runUntil(due - 1us);
+      ASSERT_EQ(net.wire().size(), k) << "early frame " << k;
+    }
+    net.runUntil(due);
+    ASSERT_EQ(net.wire().size(), k + 1) << "frame " << k << " missing at " << due.count() << " us";
+  }
+  EXPECT_EQ(net.wire().back(), "080#");
+}
+
+TEST_F(SyncTest, LateExecutorCausesNoDriftAndNoBurst) {
+  SyncProducer producer(master, every(10ms));
+  ASSERT_EQ(producer.start(), SyncProducer::Error::None);
+  master.advance(0ms);
+  EXPECT_EQ(master.nextDeadline(), 10ms);
+  master.advance(13ms);  // 3 ms late
+  EXPECT_EQ(master.nextDeadline(), 20ms);
+  master.advance(57ms);  // periods 3 and 4 missed: one frame, then back on the grid
+  EXPECT_EQ(master.nextDeadline(), 60ms);
+  EXPECT_EQ(producer.sent(), 3u);
+  EXPECT_EQ(net.wire().size(), 3u);
+}
+
+TEST_F(SyncTest, ProducerStopsAfterCountAndRestarts) {
+  SyncProducer producer(master, every(5ms, 3));
+  ASSERT_EQ(producer.start(), SyncProducer::Error::None);
+  EXPECT_EQ(producer.remaining(), 3u);
+  net.runUntil(0ms);
+  EXPECT_EQ(producer.remaining(), 2u);
+  net.runUntil(10ms);
+  EXPECT_EQ(producer.remaining(), 0u);
+  EXPECT_FALSE(producer.running());
+  net.runUntil(1s);
+  EXPECT_EQ(net.takeWire(), (std::vector<std::string>{"080#", "080#", "080#"}));
+
+  ASSERT_EQ(producer.start(), SyncProducer::Error::None);
+  EXPECT_TRUE(producer.running());
+  net.runUntil(2s);
+  EXPECT_EQ(net.takeWire().size(), 3u);
+}
+
+TEST_F(SyncTest, CounterRunsFromOneToTheOverflowValue) {
+  struct Case {
+    std::uint8_t overflow;
+    std::vector<std::string> frames;
+  };
+  const std::vector<Case> cases = {
+      {0, {"080#", "080#", "080#", "080#"}},
+      {2, {"080#01", "080#02", "080#01", "080#02"}},
+      {3, {"080#01", "080#02", "080#03", "080#01"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(int{c.overflow});
+    SyncProducer producer(master, every(1ms, 4, c.overflow));
+    ASSERT_EQ(producer.start(), SyncProducer::Error::None);
+    net.runFor(10ms);
+    EXPECT_EQ(net.takeWire(), c.frames);
+  }
+  SyncProducer longest(master, every(1ms, 242, 240));
+  ASSERT_EQ(longest.start(), SyncProducer::Error::None);
+  net.runFor(1s);
+  const auto wire = net.takeWire();
+  ASSERT_EQ(wire.size(), 242u);
+  EXPECT_EQ(wire[238], "080#EF");
+  EXPECT_EQ(wire[239], "080#F0");
+  EXPECT_EQ(wire[240], "080#01");
+}
+
+TEST_F(SyncTest, TwoProducersOnOneEngineKeepTheirOwnCadence) {
+  SyncProducer a(master, every(10ms));
+  SyncProducer b(master, {0x085, 15ms, 0, 2});
+  ASSERT_EQ(a.start(), SyncProducer::Error::None);
+  net.runUntil(1ms);
+  ASSERT_EQ(b.start(), SyncProducer::Error::None);
+  net.runUntil(35ms);
+  EXPECT_EQ(net.takeWire(), (std::vector<std::string>{"080#", "085#01", "080#", "085#02", "080#", "080#", "085#01"}));
+}
+
+TEST_F(SyncTest, InvalidConfigurationIsRefusedAndSendsNothing) {
+  struct Case {
+    const char* name;
+    SyncProducer::Config config;
+    SyncProducer::Error expected;
+  };
+  const std::vector<Case> cases = {
+      {"period 0", every(0us), SyncProducer::Error::InvalidPeriod},
+      {"negative period", every(-1ms), SyncProducer::Error::InvalidPeriod},
+      {"COB-ID 0x800", {0x800, 1ms, 0, 0}, SyncProducer::Error::InvalidCobId},
+      {"overflow 1", every(1ms, 0, 1), SyncProducer::Error::InvalidCounterOverflow},
+      {"overflow 241", every(1ms, 0, 241), SyncProducer::Error::InvalidCounterOverflow},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(SyncProducer::check(c.config), c.expected);
+    SyncProducer producer(master, c.config);
+    EXPECT_EQ(producer.start(), c.expected);
+    EXPECT_FALSE(producer.running());
+    net.runFor(10ms);
+    EXPECT_TRUE(net.wire().empty());
+  }
+}
+
+TEST_F(SyncTest, NothingIsSentWhileStopped) {
+  SyncProducer producer(master, every(10ms, 0, 5));
+  ASSERT_EQ(producer.start(), SyncProducer::Error::None);
+  net.runUntil(10ms);
+  master.setNmtState(NmtState::Stopped);
+  net.runUntil(30ms);
+  master.setNmtState(NmtState::Operational);
+  net.runUntil(40ms);
+  EXPECT_EQ(net.takeWire(), (std::vector<std::string>{"080#01", "080#02", "080#03"}));
+}
+
+TEST_F(SyncTest, ConsumerTellsObserversTheCounterOnItsCobId) {
+  SyncConsumer consumer(device, 0x085);
+  CounterLog first;
+  CounterLog second;
+  consumer.attach(first);
+  consumer.attach(second);
+  for (const char* f : {"080#07", "085#", "085#R", "085#2A", "085#0300"}) net.inject(*can::Frame::parse(f));
+  net.settle();
+  EXPECT_EQ(first.counters, (std::vector<int>{0, 0x2A, 3}));
+  EXPECT_EQ(second.counters, first.counters);
+  EXPECT_EQ(consumer.received(), 3u);
+
+  consumer.detach(first);
+  consumer.setCobId(0x080);
+  net.inject(*can::Frame::parse("080#09"));
+  net.settle();
+  EXPECT_EQ(first.counters.size(), 3u);
+  EXPECT_EQ(second.counters.back(), 9);
+}
+
+TEST_F(SyncTest, ObserverAndConsumerMayBeDestroyedInEitherOrder) {
+  CounterLog survivor;
+  {
+    SyncConsumer consumer(device);
+    consumer.attach(survivor);
+    {
+      CounterLog shortLived;
+      consumer.attach(shortLived);
+    }
+    net.inject(*can::Frame::parse("080#"));
+    net.settle();
+    EXPECT_EQ(survivor.counters.size(), 1u);
+  }
+  SyncConsumer other(device);
+  other.attach(survivor);  // was left attached to nothing when the first consumer went away
+  net.inject(*can::Frame::parse("080#"));
+  net.settle();
+  EXPECT_EQ(survivor.counters.size(), 2u);
+}
+
+TEST_F(SyncTest, ProducingEngineHearsItsOwnSync) {
+  // A master that produces SYNC and also runs a synchronous TPDO of its own.
+  ObjectDictionary od;
+  od.addUnsigned(0x2000, 0, DataType::Unsigned8, Access::ReadOnly, 0x55, true);
+  PdoConfig cyclic;
+  cyclic.cobId = 0x181;
+  cyclic.transmissionType = 1;
+  cyclic.mapping = {{0x2000, 0, 8}};
+  SyncConsumer ownSync(master);
+  Tpdo tpdo(master, od, cyclic);
+  ownSync.attach(tpdo);
+  CounterLog log;
+  ownSync.attach(log);
+
+  SyncProducer producer(master, every(10ms, 2, 4));
+  ASSERT_EQ(producer.start(), SyncProducer::Error::None);
+  net.runUntil(50ms);
+  EXPECT_EQ(net.takeWire(), (std::vector<std::string>{"080#01", "181#55", "080#02", "181#55"}));
+  EXPECT_EQ(log.counters, (std::vector<int>{1, 2}));
+  EXPECT_EQ(log.times, (std::vector<Micros>{0ms, 10ms}));
+}
+
+}  // namespace
+}  // namespace ostrel::canopen
