@@ -1,0 +1,270 @@
+#include "canopen/SdoClient.h"
+
+#include <algorithm>
+#include <utility>
+
+namespace ostrel::canopen {
+
+using sdo::ServerCommand;
+
+SdoClient::SdoClient(Engine& engine, SdoClientConfig config)
+    : engine_(engine), config_(config), timer_(engine.timers(), [this](Micros now) { onTimer(now); }) {
+  config_.blockSize = std::clamp<std::uint8_t>(config_.blockSize, 1, sdo::kMaxBlockSize);
+  listener_.listen(config_.responseCobId);
+}
+
+bool SdoClient::begin(State state, std::uint16_t index, std::uint8_t sub, Done& done, std::size_t downloadSize) {
+  index_ = index;
+  sub_ = sub;
+  done_ = std::move(done);
+  uploading_ = state == State::UploadInitiate || state == State::BlockUploadInitiate;
+  // Refused before a frame: nothing may be sent, or the size does not fit the 32-bit size field.
+  const SdoAbort refusal = engine_.listenOnly()                      ? SdoAbort::LocalControl
+                           : downloadSize > sdo::kMaxIndicatedSize ? SdoAbort::LengthTooHigh
+                                                                   : SdoAbort::None;
+  if (refusal != SdoAbort::None) {
+    finish(refusal, false);
+    return false;
+  }
+  state_ = state;
+  return true;
+}
+
+bool SdoClient::upload(std::uint16_t index, std::uint8_t sub, Done done) {
+  if (busy()) return false;
+  if (begin(State::UploadInitiate, index, sub, done)) {
+    buffer_.receive(config_.maxUploadSize);
+    // Initiate upload request: 0x40, index, sub, 4 reserved bytes.
+    send(sdo::withMultiplexer(0x40, index, sub));
+  }
+  return true;
+}
+
+bool SdoClient::download(std::uint16_t index, std::uint8_t sub, std::span<const std::uint8_t> data, Done done) {
+  if (busy()) return false;
+  if (begin(State::DownloadInitiate, index, sub, done, data.size())) {
+    buffer_.assign(data);
+    if (!data.empty() && data.size() <= 4) {
+      // Initiate download request, expedited with size: 0x20 | n<<2 | e<<1 | s (e=s=1, n = 4 - size:
+      // 0x23/0x27/0x2B/0x2F), index, sub, the data in bytes 4-7.
+      sdo::Payload p = sdo::withMultiplexer(static_cast<std::uint8_t>(0x23 | ((4 - data.size()) << 2)), index, sub);
+      std::copy(data.begin(), data.end(), p.begin() + 4);
+      send(p);
+    } else {
+      // Initiate download request, segmented with size: 0x21, index, sub, size.
+      send(sdo::withMultiplexer(0x21, index, sub, static_cast<std::uint32_t>(data.size())));
+    }
+  }
+  return true;
+}
+
+bool SdoClient::uploadBlock(std::uint16_t index, std::uint8_t sub, Done done) {
+  if (busy()) return false;
+  if (begin(State::BlockUploadInitiate, index, sub, done)) {
+    buffer_.receive(config_.maxUploadSize);
+    // Initiate block upload request: 0xA0 | cc<<2 (cc=1: we check the CRC), index, sub, blksize
+    // in byte 4, protocol switch threshold in byte 5.
+    send(sdo::withMultiplexer(0xA4, index, sub,
+                              config_.blockSize | (std::uint32_t{config_.protocolSwitchThreshold} << 8)));
+  }
+  return true;
+}
+
+bool SdoClient::downloadBlock(std::uint16_t index, std::uint8_t sub, std::span<const std::uint8_t> data,
+                              Done done) {
+  if (busy()) return false;
+  if (begin(State::BlockDownloadInitiate, index, sub, done, data.size())) {
+    buffer_.assign(data);
+    // Initiate block download request: 0xC0 | cc<<2 | s<<1 (cc=1 CRC, s=1 size given), index, sub, size.
+    send(sdo::withMultiplexer(0xC6, index, sub, static_cast<std::uint32_t>(data.size())));
+  }
+  return true;
+}
+
+bool SdoClient::abort(SdoAbort reason) {
+  if (!busy()) return false;
+  fail(reason);
+  return true;
+}
+
+void SdoClient::onResponse(const can::Frame& frame, Micros) {
+  if (state_ == State::Idle || frame.remote()) return;
+  const sdo::Payload& p = frame.padded();
+  // Inside a sub-block every frame is a segment; sequence number 0 does not exist, so a lone
+  // 0x80 is still an abort.
+  if (state_ == State::BlockUploadSubBlock && p[0] != sdo::kAbort) return onBlockUploadSegment(p);
+  if (sdo::serverCommand(p) == ServerCommand::Abort) {
+    // Abort transfer: 0x80, index, sub, abort code.
+    if (sdo::addresses(p, index_, sub_)) finish(static_cast<SdoAbort>(sdo::dataOf(p)), true);
+    return;
+  }
+  switch (state_) {
+    case State::UploadInitiate: return onUploadInitiate(p);
+    case State::UploadSegment: return onUploadSegment(p);
+    case State::DownloadInitiate: return onDownloadInitiate(p);
+    case State::DownloadSegment: return onDownloadSegment(p);
+    case State::BlockDownloadInitiate:
+    case State::BlockDownloadSubBlock:
+    case State::BlockDownloadEnd: return onBlockDownload(p);
+    case State::BlockUploadInitiate: return onBlockUploadInitiate(p);
+    case State::BlockUploadSubBlock: return;  // only the abort reaches here
+    case State::BlockUploadEnd: return onBlockUploadEnd(p);
+    case State::Idle: return;
+  }
+}
+
+void SdoClient::onUploadInitiate(const sdo::Payload& p) {
+  // Initiate upload response: 0x40 | n<<2 | e<<1 | s, index, sub, then either the data (e=1: all
+  // four bytes when s=0, the first 4-n when s=1) or the size (e=0, s=1).
+  if (sdo::serverCommand(p) != ServerCommand::InitiateUpload) return fail(SdoAbort::InvalidCommand);
+  if (!sdo::addresses(p, index_, sub_)) return;
+  const bool expedited = (p[0] & 0x02) != 0;
+  const bool sized = (p[0] & 0x01) != 0;
+  if (expedited) {
+    const std::size_t size = sized ? 4 - ((p[0] >> 2) & 0x03) : 4;
+    if (!buffer_.append(std::span(p).subspan(4, size))) return fail(SdoAbort::OutOfMemory);
+    return finish(SdoAbort::None, false);
+  }
+  if (sized) {
+    if (const SdoAbort a = buffer_.indicate(sdo::dataOf(p)); a != SdoAbort::None) return fail(a);
+  }
+  toggle_ = false;
+  state_ = State::UploadSegment;
+  // Upload segment request: 0x60 | t<<4.
+  send({0x60});
+}
+
+void SdoClient::onUploadSegment(const sdo::Payload& p) {
+  // Upload segment response: t<<4 | n<<1 | c, 7 bytes of which the last n carry no data; c=1 ends.
+  if (sdo::serverCommand(p) != ServerCommand::UploadSegment) return fail(SdoAbort::InvalidCommand);
+  if (((p[0] & 0x10) != 0) != toggle_) return fail(SdoAbort::ToggleBit);
+  const std::size_t unused = (p[0] >> 1) & 0x07;
+  if (!buffer_.append(std::span(p).subspan(1, sdo::kSegmentSize - unused))) return fail(SdoAbort::OutOfMemory);
+  if ((p[0] & 0x01) != 0) {
+    if (const SdoAbort a = buffer_.complete(); a != SdoAbort::None) return fail(a);
+    return finish(SdoAbort::None, false);
+  }
+  toggle_ = !toggle_;
+  send({static_cast<std::uint8_t>(0x60 | (toggle_ ? 0x10 : 0x00))});
+}
+
+void SdoClient::onDownloadInitiate(const sdo::Payload& p) {
+  // Initiate download response: 0x60, index, sub.
+  if (sdo::serverCommand(p) != ServerCommand::InitiateDownload) return fail(SdoAbort::InvalidCommand);
+  if (!sdo::addresses(p, index_, sub_)) return;
+  const std::size_t size = buffer_.size();
+  if (size != 0 && size <= 4) return finish(SdoAbort::None, false);  // it was expedited
+  toggle_ = false;
+  segment_ = 0;
+  state_ = State::DownloadSegment;
+  sendDownloadSegment();
+}
+
+void SdoClient::sendDownloadSegment() {
+  // Download segment request: t<<4 | n<<1 | c, 7 bytes of which the last n carry no data; c=1 on
+  // the last segment.
+  const std::size_t size = buffer_.size();
+  const bool last = segment_ + 1 == sdo::segmentCount(size);
+  sdo::Payload p{};
+  p[0] = static_cast<std::uint8_t>((toggle_ ? 0x10 : 0x00) | (last ? (sdo::unusedInLast(size) << 1) | 0x01 : 0x00));
+  sdo::putSegment(p, buffer_.view(), segment_);
+  send(p);
+}
+
+void SdoClient::onDownloadSegment(const sdo::Payload& p) {
+  // Download segment response: 0x20 | t<<4.
+  if (sdo::serverCommand(p) != ServerCommand::DownloadSegment) return fail(SdoAbort::InvalidCommand);
+  if (((p[0] & 0x10) != 0) != toggle_) return fail(SdoAbort::ToggleBit);
+  if (++segment_ == sdo::segmentCount(buffer_.size())) return finish(SdoAbort::None, false);
+  toggle_ = !toggle_;
+  sendDownloadSegment();
+}
+
+void SdoClient::onBlockDownload(const sdo::Payload& p) {
+  // The server's block download frames: initiate response 0xA0 | sc<<2, index, sub, blksize in
+  // byte 4; block ack 0xA2, ackseq, blksize; end response 0xA1.
+  if (sdo::serverCommand(p) != ServerCommand::BlockDownload) return fail(SdoAbort::InvalidCommand);
+  const sdo::ReceiverFrame kind = sdo::receiverFrame(p);
+  if (state_ == State::BlockDownloadInitiate && kind == sdo::ReceiverFrame::Initiate) {
+    if (!sdo::addresses(p, index_, sub_)) return;
+    blockSender_.start(buffer_.view(), (p[0] & 0x04) != 0);
+    state_ = State::BlockDownloadSubBlock;
+    if (const SdoAbort a = blockSender_.sendSubBlock(engine_, config_.requestCobId, p[4]); a != SdoAbort::None)
+      return fail(a);
+    return restartTimeout();
+  }
+  if (state_ == State::BlockDownloadSubBlock && kind == sdo::ReceiverFrame::Ack) {
+    if (const SdoAbort a = blockSender_.onAck(p, engine_, config_.requestCobId); a != SdoAbort::None) return fail(a);
+    if (blockSender_.finished()) state_ = State::BlockDownloadEnd;
+    return restartTimeout();
+  }
+  if (state_ == State::BlockDownloadEnd && kind == sdo::ReceiverFrame::EndResponse)
+    return finish(SdoAbort::None, false);
+  fail(SdoAbort::InvalidCommand);
+}
+
+void SdoClient::onBlockUploadInitiate(const sdo::Payload& p) {
+  // A server below its protocol switch threshold answers with a normal initiate upload response.
+  if (sdo::serverCommand(p) == ServerCommand::InitiateUpload) return onUploadInitiate(p);
+  // Initiate block upload response: 0xC0 | sc<<2 | s<<1, index, sub, size in bytes 4-7 when s=1.
+  if (sdo::serverCommand(p) != ServerCommand::BlockUpload || sdo::isSenderEnd(p))
+    return fail(SdoAbort::InvalidCommand);
+  if (!sdo::addresses(p, index_, sub_)) return;
+  if ((p[0] & 0x02) != 0) {
+    if (const SdoAbort a = buffer_.indicate(sdo::dataOf(p)); a != SdoAbort::None) return fail(a);
+  }
+  blockReceiver_.start(config_.blockSize, (p[0] & 0x04) != 0);
+  state_ = State::BlockUploadSubBlock;
+  // Start upload: 0xA3.
+  send({0xA3});
+}
+
+void SdoClient::onBlockUploadSegment(const sdo::Payload& p) {
+  const SdoBlockReceiver::Outcome outcome = blockReceiver_.onSegment(p, buffer_);
+  if (outcome.abort != SdoAbort::None) return fail(outcome.abort);
+  if (!outcome.acknowledge) return restartTimeout();
+  if (blockReceiver_.lastReceived()) state_ = State::BlockUploadEnd;
+  send(blockReceiver_.acknowledge(config_.blockSize));
+}
+
+void SdoClient::onBlockUploadEnd(const sdo::Payload& p) {
+  // End block upload: 0xC1 | n<<2, CRC in bytes 1-2.
+  if (sdo::serverCommand(p) != ServerCommand::BlockUpload || !sdo::isSenderEnd(p))
+    return fail(SdoAbort::InvalidCommand);
+  if (const SdoAbort a = blockReceiver_.end(p, buffer_); a != SdoAbort::None) return fail(a);
+  // End block upload response: 0xA1.
+  engine_.send(can::Frame::fromParts(config_.requestCobId, {0xA1}));
+  finish(SdoAbort::None, false);
+}
+
+void SdoClient::send(const sdo::Payload& p) {
+  engine_.send(can::Frame::fromParts(config_.requestCobId, p));
+  restartTimeout();
+}
+
+void SdoClient::restartTimeout() {
+  deadline_ = engine_.now() + config_.timeout;
+  if (!timer_.armed()) timer_.arm(deadline_);
+}
+
+void SdoClient::onTimer(Micros now) {
+  if (now < deadline_) return timer_.arm(deadline_);
+  fail(SdoAbort::Timeout);
+}
+
+void SdoClient::fail(SdoAbort reason) {
+  engine_.send(can::Frame::fromParts(config_.requestCobId, sdo::abortPayload(index_, sub_, reason)));
+  finish(reason, false);
+}
+
+void SdoClient::finish(SdoAbort abort, bool byPeer) {
+  state_ = State::Idle;
+  timer_.cancel();
+  Done done;
+  done.swap(done_);  // Done may start the next transfer, which sets done_ again
+  const SdoResult result{abort, byPeer, abort == SdoAbort::None && uploading_ ? buffer_.view() : std::span<const std::uint8_t>{},
+                         index_, sub_};
+  if (done) done(result);
+}
+
+}  // namespace ostrel::canopen
