@@ -12,7 +12,14 @@ namespace ostrel::canopen {
 
 namespace {
 
-enum class ObjectCode : std::uint8_t { Domain = 0x2, DefType = 0x5, DefStruct = 0x6, Var = 0x7, Array = 0x8, Record = 0x9 };
+enum class ObjectCode : std::uint8_t {
+  Domain = 0x2,
+  DefType = 0x5,
+  DefStruct = 0x6,
+  Var = 0x7,
+  Array = 0x8,
+  Record = 0x9
+};
 
 // The sections that describe one object: [1018], [1018sub2], and for CompactSubObj [1018Value] and [1018Name].
 enum class Part : std::uint8_t { Main, Sub, Values, Names };
@@ -123,8 +130,9 @@ class EdsReader {
   // A section that matters must be given once.
   bool unique(const SectionRef& ref) {
     if (ref.repeatLine == 0) return true;
-    return fail(EdsErrorKind::Duplicate, ref.repeatLine,
-                "section " + name(*ref.section) + " given again (first at line " + std::to_string(ref.section->line) + ")");
+    return fail(
+        EdsErrorKind::Duplicate, ref.repeatLine,
+        "section " + name(*ref.section) + " given again (first at line " + std::to_string(ref.section->line) + ")");
   }
 
   const SectionRef* findNamed(std::string_view lowerName) {
@@ -176,7 +184,8 @@ class EdsReader {
       if (e != nullptr) *text = e->value;
     }
     const std::pair<std::string_view, std::optional<std::uint32_t>*> numbers[] = {
-        {"vendornumber", &info.vendorNumber}, {"productnumber", &info.productNumber},
+        {"vendornumber", &info.vendorNumber},
+        {"productnumber", &info.productNumber},
         {"revisionnumber", &info.revisionNumber}};
     for (const auto& [key, number] : numbers) {
       std::optional<std::uint64_t> n;
@@ -240,8 +249,7 @@ class EdsReader {
 
   bool readSubObjects(const IniSection& s, std::uint16_t index) {
     std::optional<std::uint64_t> compact;
-    const IniEntry* compactEntry = nullptr;
-    if (!readNumber(s, "compactsubobj", kMaxSub, compact, &compactEntry)) return false;
+    if (!readNumber(s, "compactsubobj", kMaxSub, compact)) return false;
     if (compact.value_or(0) != 0) return readCompact(s, index, static_cast<std::uint8_t>(*compact));
 
     std::optional<std::uint64_t> expected;
@@ -253,7 +261,8 @@ class EdsReader {
       if (!unique(it->second)) return false;
       const IniSection& sub = *it->second.section;
       const auto subIndex = static_cast<std::uint8_t>(it->first & 0xFF);
-      if (const IniEntry* e = sub.find("parametername")) device_.subNames[std::uint32_t{index} << 8 | subIndex] = e->value;
+      if (const IniEntry* e = sub.find("parametername"))
+        device_.subNames[std::uint32_t{index} << 8 | subIndex] = e->value;
       if (!readEntry(sub, index, subIndex, false)) return false;
     }
     if (expected && found < *expected)
@@ -285,7 +294,8 @@ class EdsReader {
     return true;
   }
 
-  // [XXXXValue] or [XXXXName]: NrOfEntries, then sub-index=text for some of 1..count.
+  // [XXXXValue] or [XXXXName]: NrOfEntries, then sub-index=text for some of 1..count. A NrOfEntries that
+  // disagrees with the entries is harmless and tolerated.
   bool readTable(std::uint16_t index, Part part, std::uint8_t count, std::array<const IniEntry*, kMaxSub + 1>& out) {
     const SectionRef* ref = findObject(partKey(index, part));
     if (ref == nullptr) return true;

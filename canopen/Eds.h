@@ -24,8 +24,8 @@ namespace ostrel::canopen {
 inline constexpr std::size_t kEdsMaxFileBytes = std::size_t{4} << 20;
 inline constexpr std::size_t kEdsMaxLineLength = 4096;
 inline constexpr std::size_t kEdsMaxSections = std::size_t{1} << 17;
-inline constexpr std::size_t kEdsMaxSubObjects = std::size_t{1} << 17;     // dictionary entries
-inline constexpr std::size_t kEdsMaxValueBytes = std::size_t{16} << 20;    // all values together
+inline constexpr std::size_t kEdsMaxSubObjects = std::size_t{1} << 17;   // dictionary entries
+inline constexpr std::size_t kEdsMaxValueBytes = std::size_t{16} << 20;  // all values together
 
 // [DeviceInfo]; each field only when the file gives it.
 struct EdsDeviceInfo {

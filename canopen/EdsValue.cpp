@@ -13,18 +13,30 @@ namespace ostrel::canopen {
 namespace {
 
 constexpr std::pair<DataType, std::string_view> kTypeNames[] = {
-    {DataType::Boolean, "BOOLEAN"},         {DataType::Integer8, "INTEGER8"},
-    {DataType::Integer16, "INTEGER16"},     {DataType::Integer32, "INTEGER32"},
-    {DataType::Unsigned8, "UNSIGNED8"},     {DataType::Unsigned16, "UNSIGNED16"},
-    {DataType::Unsigned32, "UNSIGNED32"},   {DataType::Real32, "REAL32"},
-    {DataType::VisibleString, "VISIBLE_STRING"}, {DataType::OctetString, "OCTET_STRING"},
-    {DataType::UnicodeString, "UNICODE_STRING"}, {DataType::TimeOfDay, "TIME_OF_DAY"},
-    {DataType::TimeDifference, "TIME_DIFFERENCE"}, {DataType::Domain, "DOMAIN"},
-    {DataType::Integer24, "INTEGER24"},     {DataType::Real64, "REAL64"},
-    {DataType::Integer40, "INTEGER40"},     {DataType::Integer48, "INTEGER48"},
-    {DataType::Integer56, "INTEGER56"},     {DataType::Integer64, "INTEGER64"},
-    {DataType::Unsigned24, "UNSIGNED24"},   {DataType::Unsigned40, "UNSIGNED40"},
-    {DataType::Unsigned48, "UNSIGNED48"},   {DataType::Unsigned56, "UNSIGNED56"},
+    {DataType::Boolean, "BOOLEAN"},
+    {DataType::Integer8, "INTEGER8"},
+    {DataType::Integer16, "INTEGER16"},
+    {DataType::Integer32, "INTEGER32"},
+    {DataType::Unsigned8, "UNSIGNED8"},
+    {DataType::Unsigned16, "UNSIGNED16"},
+    {DataType::Unsigned32, "UNSIGNED32"},
+    {DataType::Real32, "REAL32"},
+    {DataType::VisibleString, "VISIBLE_STRING"},
+    {DataType::OctetString, "OCTET_STRING"},
+    {DataType::UnicodeString, "UNICODE_STRING"},
+    {DataType::TimeOfDay, "TIME_OF_DAY"},
+    {DataType::TimeDifference, "TIME_DIFFERENCE"},
+    {DataType::Domain, "DOMAIN"},
+    {DataType::Integer24, "INTEGER24"},
+    {DataType::Real64, "REAL64"},
+    {DataType::Integer40, "INTEGER40"},
+    {DataType::Integer48, "INTEGER48"},
+    {DataType::Integer56, "INTEGER56"},
+    {DataType::Integer64, "INTEGER64"},
+    {DataType::Unsigned24, "UNSIGNED24"},
+    {DataType::Unsigned40, "UNSIGNED40"},
+    {DataType::Unsigned48, "UNSIGNED48"},
+    {DataType::Unsigned56, "UNSIGNED56"},
     {DataType::Unsigned64, "UNSIGNED64"},
 };
 
@@ -129,7 +141,11 @@ std::optional<std::string> encodeUtf16(std::string_view text, std::vector<std::u
   const auto unit = [&out](std::uint32_t u) { putLittleEndian(u, 2, out); };
   for (std::size_t i = 0; i < text.size();) {
     const auto lead = static_cast<std::uint8_t>(text[i]);
-    const std::size_t length = lead < 0x80 ? 1 : (lead >> 5) == 0x6 ? 2 : (lead >> 4) == 0xE ? 3 : (lead >> 3) == 0x1E ? 4 : 0;
+    const std::size_t length = lead < 0x80           ? 1
+                               : (lead >> 5) == 0x6  ? 2
+                               : (lead >> 4) == 0xE  ? 3
+                               : (lead >> 3) == 0x1E ? 4
+                                                     : 0;
     if (length == 0 || i + length > text.size()) return quoted(text) + " is not UTF-8";
     std::uint32_t cp = length == 1 ? lead : lead & (0x7Fu >> length);
     for (std::size_t k = 1; k < length; ++k) {

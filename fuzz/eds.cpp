@@ -1,11 +1,11 @@
 // libFuzzer target for the EDS/DCF reader: the first byte is the node ID, the rest the file's text (so corpus
 // files start with a blank line: node ID 10). What parses is walked in full, so that a dangling view or a value
 // of the wrong size in the result shows under the sanitizers.
+#include "canopen/Eds.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
-
-#include "canopen/Eds.h"
 
 using namespace ostrel::canopen;
 

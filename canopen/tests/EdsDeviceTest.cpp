@@ -1,10 +1,10 @@
 // Whole device descriptions: a CiA 401 digital I/O module as we write it (a file on disk), and one in the style
 // of another tool, down to the PDO configuration they yield; and loading files that are missing or malformed.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <fstream>
 #include <string>
-#include <unistd.h>
 
 #include "canopen/Eds.h"
 
@@ -236,8 +236,8 @@ std::string asThirdPartyFile() {
   return out;
 }
 
-EdsPdo pdo(std::uint16_t number, std::uint32_t cobId, std::uint8_t transmissionType,
-           std::vector<PdoMapping> mapping, std::uint16_t inhibit_100us = 0, std::uint16_t event_ms = 0) {
+EdsPdo pdo(std::uint16_t number, std::uint32_t cobId, std::uint8_t transmissionType, std::vector<PdoMapping> mapping,
+           std::uint16_t inhibit_100us = 0, std::uint16_t event_ms = 0) {
   EdsPdo p;
   p.number = number;
   p.config.cobId = cobId;
@@ -318,16 +318,15 @@ TEST(EdsDevice, ThirdPartyStyleWithNodeIdLastAndCompactArrays) {
   EXPECT_EQ(d.subNames.at(0x600002), "Inputs 9-16");
 
   expectPdos(d.rpdos, {pdo(1, 0x27F, 0xFF, {{0x6200, 1, 8}, {0x6200, 2, 8}}), pdo(2, 0x37F, 0xFF, {})});
-  expectPdos(d.tpdos, {pdo(1, 0x1FF, 254, {{0x6000, 1, 8}, {0x6000, 2, 8}}, 100, 1000),
-                       pdo(2, 0xC00002FF, 0xFF, {})});
+  expectPdos(d.tpdos, {pdo(1, 0x1FF, 254, {{0x6000, 1, 8}, {0x6000, 2, 8}}, 100, 1000), pdo(2, 0xC00002FF, 0xFF, {})});
   EXPECT_FALSE(d.tpdos[1].config.valid());
   EXPECT_FALSE(d.tpdos[1].config.rtrAllowed());
 }
 
 struct EdsFile : ::testing::Test {
-  const std::filesystem::path dir = std::filesystem::temp_directory_path() /
-                                    ("eds-test-" + std::to_string(::getpid()) + "-" +
-                                     ::testing::UnitTest::GetInstance()->current_test_info()->name());
+  const std::filesystem::path dir =
+      std::filesystem::temp_directory_path() / ("eds-test-" + std::to_string(::getpid()) + "-" +
+                                                ::testing::UnitTest::GetInstance()->current_test_info()->name());
   void SetUp() override { std::filesystem::create_directories(dir); }
   void TearDown() override { std::filesystem::remove_all(dir); }
   std::filesystem::path write(const std::string& name, std::string_view text) {

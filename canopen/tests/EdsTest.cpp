@@ -73,7 +73,8 @@ TEST(EdsValues, NumbersStringsAndNodeIdAsToolsWriteThem) {
     const EdsResult r = parseEds(oneVar(c.dataType, c.text), c.nodeId);
     ASSERT_TRUE(r.ok()) << c.text << ": " << r.error().message;
     EXPECT_EQ(valueOf(r, 0x2000, 0), c.expected) << c.dataType << " '" << c.text << "'";
-    EXPECT_EQ(r.device().dictionary.find(0x2000, 0)->type, static_cast<DataType>(std::stoi(std::string(c.dataType), nullptr, 16)));
+    const auto type = static_cast<DataType>(std::stoi(std::string(c.dataType), nullptr, 16));
+    EXPECT_EQ(r.device().dictionary.find(0x2000, 0)->type, type);
   }
 }
 
