@@ -13,10 +13,8 @@ SdoAbort SdoBlockSender::sendSubBlock(Engine& engine, std::uint16_t cobId, std::
   for (std::size_t i = 0; i < count; ++i) {
     // Sub-block segment: c<<7 | seqno (1..blksize), 7 data bytes; c=1 on the data's last segment.
     const std::size_t segment = acked_ + i;
-    sdo::Payload p{};
-    p[0] = static_cast<std::uint8_t>((segment + 1 == total ? 0x80 : 0x00) | (i + 1));
-    sdo::putSegment(p, data_, segment);
-    engine.send(can::Frame::fromParts(cobId, p));
+    const auto command = static_cast<std::uint8_t>((segment + 1 == total ? 0x80 : 0x00) | (i + 1));
+    engine.send(can::Frame::fromParts(cobId, sdo::segmentPayload(command, data_, segment)));
   }
   inFlight_ = static_cast<std::uint8_t>(count);
   return SdoAbort::None;
@@ -30,9 +28,8 @@ SdoAbort SdoBlockSender::onAck(const sdo::Payload& ack, Engine& engine, std::uin
   if (!finished()) return sendSubBlock(engine, cobId, ack[2]);
   // End block: 0xC1 | n<<2 (n: unused bytes of the last segment), CRC little-endian in bytes 1-2.
   const std::uint16_t crc = crc_ ? sdoCrc(data_) : 0;
-  engine.send(can::Frame::fromParts(
-      cobId, {static_cast<std::uint8_t>(0xC1 | (sdo::unusedInLast(data_.size()) << 2)), static_cast<std::uint8_t>(crc),
-              static_cast<std::uint8_t>(crc >> 8)}));
+  engine.send(can::Frame::fromParts(cobId, sdo::payloadOf(0xC1 | (sdo::unusedInLast(data_.size()) << 2) |
+                                                          (std::uint64_t{crc} << 8))));
   return SdoAbort::None;
 }
 
@@ -57,7 +54,7 @@ SdoBlockReceiver::Outcome SdoBlockReceiver::onSegment(const sdo::Payload& p, Sdo
 
 sdo::Payload SdoBlockReceiver::acknowledge(std::uint8_t blockSize) {
   // Block ack: 0xA2, ackseq (last segment received in sequence), blksize of the next sub-block.
-  const sdo::Payload ack{0xA2, lastGood_, blockSize};
+  const sdo::Payload ack = sdo::payloadOf(0xA2 | (lastGood_ << 8) | (blockSize << 16));
   blockSize_ = blockSize;
   lastGood_ = 0;
   return ack;

@@ -4,9 +4,9 @@
 // indicated. The storage grows to the largest transfer seen and is then reused, so a warmed-up
 // channel allocates nothing per transfer.
 
-#include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <optional>
 #include <span>
 #include <vector>
@@ -29,7 +29,8 @@ class SdoBuffer {
   bool append(std::span<const std::uint8_t> data) {
     if (data.size() > limit_ - size_) return false;
     if (size_ + data.size() > bytes_.size()) grow(size_ + data.size());
-    if (!data.empty()) std::copy(data.begin(), data.end(), bytes_.begin() + static_cast<std::ptrdiff_t>(size_));
+    // memmove: a download may send data viewed in this very buffer (the last upload's result).
+    if (!data.empty()) std::memmove(bytes_.data() + size_, data.data(), data.size());
     size_ += data.size();
     return true;
   }

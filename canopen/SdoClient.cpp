@@ -47,9 +47,8 @@ bool SdoClient::download(std::uint16_t index, std::uint8_t sub, std::span<const 
     if (!data.empty() && data.size() <= 4) {
       // Initiate download request, expedited with size: 0x20 | n<<2 | e<<1 | s (e=s=1, n = 4 - size:
       // 0x23/0x27/0x2B/0x2F), index, sub, the data in bytes 4-7.
-      sdo::Payload p = sdo::withMultiplexer(static_cast<std::uint8_t>(0x23 | ((4 - data.size()) << 2)), index, sub);
-      std::copy(data.begin(), data.end(), p.begin() + 4);
-      send(p);
+      send(sdo::withMultiplexer(static_cast<std::uint8_t>(0x23 | ((4 - data.size()) << 2)), index, sub,
+                                sdo::expeditedData(data)));
     } else {
       // Initiate download request, segmented with size: 0x21, index, sub, size.
       send(sdo::withMultiplexer(0x21, index, sub, static_cast<std::uint32_t>(data.size())));
@@ -131,7 +130,7 @@ void SdoClient::onUploadInitiate(const sdo::Payload& p) {
   toggle_ = false;
   state_ = State::UploadSegment;
   // Upload segment request: 0x60 | t<<4.
-  send({0x60});
+  send(sdo::payloadOf(0x60));
 }
 
 void SdoClient::onUploadSegment(const sdo::Payload& p) {
@@ -145,7 +144,7 @@ void SdoClient::onUploadSegment(const sdo::Payload& p) {
     return finish(SdoAbort::None, false);
   }
   toggle_ = !toggle_;
-  send({static_cast<std::uint8_t>(0x60 | (toggle_ ? 0x10 : 0x00))});
+  send(sdo::payloadOf(toggle_ ? 0x70 : 0x60));
 }
 
 void SdoClient::onDownloadInitiate(const sdo::Payload& p) {
@@ -165,10 +164,9 @@ void SdoClient::sendDownloadSegment() {
   // the last segment.
   const std::size_t size = buffer_.size();
   const bool last = segment_ + 1 == sdo::segmentCount(size);
-  sdo::Payload p{};
-  p[0] = static_cast<std::uint8_t>((toggle_ ? 0x10 : 0x00) | (last ? (sdo::unusedInLast(size) << 1) | 0x01 : 0x00));
-  sdo::putSegment(p, buffer_.view(), segment_);
-  send(p);
+  const auto command =
+      static_cast<std::uint8_t>((toggle_ ? 0x10 : 0x00) | (last ? (sdo::unusedInLast(size) << 1) | 0x01 : 0x00));
+  send(sdo::segmentPayload(command, buffer_.view(), segment_));
 }
 
 void SdoClient::onDownloadSegment(const sdo::Payload& p) {
@@ -216,7 +214,7 @@ void SdoClient::onBlockUploadInitiate(const sdo::Payload& p) {
   blockReceiver_.start(config_.blockSize, (p[0] & 0x04) != 0);
   state_ = State::BlockUploadSubBlock;
   // Start upload: 0xA3.
-  send({0xA3});
+  send(sdo::payloadOf(0xA3));
 }
 
 void SdoClient::onBlockUploadSegment(const sdo::Payload& p) {
@@ -233,7 +231,7 @@ void SdoClient::onBlockUploadEnd(const sdo::Payload& p) {
     return fail(SdoAbort::InvalidCommand);
   if (const SdoAbort a = blockReceiver_.end(p, buffer_); a != SdoAbort::None) return fail(a);
   // End block upload response: 0xA1.
-  engine_.send(can::Frame::fromParts(config_.requestCobId, {0xA1}));
+  engine_.send(can::Frame::fromParts(config_.requestCobId, sdo::payloadOf(0xA1)));
   finish(SdoAbort::None, false);
 }
 

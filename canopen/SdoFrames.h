@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -67,17 +68,29 @@ constexpr bool addresses(const Payload& p, std::uint16_t index, std::uint8_t sub
   return indexOf(p) == index && subOf(p) == sub;
 }
 
+// Payloads are assembled in a 64-bit word, byte i in bits 8i..8i+7, and written with one store:
+// the frame copy that reads all eight bytes back would otherwise stall on the narrow stores.
+constexpr Payload payloadOf(std::uint64_t word) {
+  if constexpr (std::endian::native == std::endian::little) {
+    return std::bit_cast<Payload>(word);
+  } else {
+    Payload p{};
+    for (std::size_t i = 0; i < p.size(); ++i) p[i] = static_cast<std::uint8_t>(word >> (8 * i));
+    return p;
+  }
+}
+
 // command | index (LE) | sub | data (LE)
 constexpr Payload withMultiplexer(std::uint8_t command, std::uint16_t index, std::uint8_t sub,
                                   std::uint32_t data = 0) {
-  return {command,
-          static_cast<std::uint8_t>(index),
-          static_cast<std::uint8_t>(index >> 8),
-          sub,
-          static_cast<std::uint8_t>(data),
-          static_cast<std::uint8_t>(data >> 8),
-          static_cast<std::uint8_t>(data >> 16),
-          static_cast<std::uint8_t>(data >> 24)};
+  return payloadOf(command | (std::uint64_t{index} << 8) | (std::uint64_t{sub} << 24) | (std::uint64_t{data} << 32));
+}
+
+// Expedited data (at most 4 bytes) as the value of bytes 4-7.
+constexpr std::uint32_t expeditedData(std::span<const std::uint8_t> bytes) {
+  std::uint32_t data = 0;
+  for (std::size_t i = 0; i < bytes.size() && i < 4; ++i) data |= std::uint32_t{bytes[i]} << (8 * i);
+  return data;
 }
 
 // Abort transfer, both directions: 0x80 | index | sub | abort code (LE).
@@ -95,11 +108,19 @@ constexpr std::uint8_t unusedInLast(std::size_t size) {
   return static_cast<std::uint8_t>(segmentCount(size) * kSegmentSize - size);
 }
 
-// Bytes 1-7 of segment `segment` (0-based) of data, zeros past its end.
-inline void putSegment(Payload& p, std::span<const std::uint8_t> data, std::size_t segment) {
+// A segment: the command byte, then bytes 1-7 from segment `segment` (0-based) of data, zeros
+// past its end.
+inline Payload segmentPayload(std::uint8_t command, std::span<const std::uint8_t> data, std::size_t segment) {
   const std::size_t offset = segment * kSegmentSize;
-  const std::size_t n = std::min(kSegmentSize, data.size() - std::min(offset, data.size()));
-  if (n != 0) std::memcpy(&p[1], data.data() + offset, n);
+  std::uint64_t word = 0;
+  if (std::endian::native == std::endian::little && data.size() >= offset + 8) {
+    std::memcpy(&word, data.data() + offset, 8);  // one load; its eighth byte is shifted out
+    word <<= 8;
+  } else {
+    const std::size_t n = std::min(kSegmentSize, data.size() - std::min(offset, data.size()));
+    for (std::size_t i = 0; i < n; ++i) word |= std::uint64_t{data[offset + i]} << (8 * (i + 1));
+  }
+  return payloadOf(word | command);
 }
 
 }  // namespace ostrel::canopen::sdo

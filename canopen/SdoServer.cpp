@@ -72,7 +72,7 @@ void SdoServer::onDownloadSegment(const sdo::Payload& p) {
   const std::size_t unused = (p[0] >> 1) & 0x07;
   if (!buffer_.append(std::span(p).subspan(1, sdo::kSegmentSize - unused))) return fail(SdoAbort::OutOfMemory);
   // Download segment response: 0x20 | t<<4.
-  const sdo::Payload response{static_cast<std::uint8_t>(0x20 | (toggle_ ? 0x10 : 0x00))};
+  const sdo::Payload response = sdo::payloadOf(toggle_ ? 0x30 : 0x20);
   if ((p[0] & 0x01) != 0) {
     if (const SdoAbort a = buffer_.complete(); a != SdoAbort::None) return fail(a);
     return store(response);
@@ -102,10 +102,9 @@ void SdoServer::startUpload(std::span<const std::uint8_t> value) {
   if (!value.empty() && value.size() <= 4) {
     // Initiate upload response, expedited with size: 0x40 | n<<2 | e<<1 | s with e=s=1 and
     // n = 4 - size (0x43/0x47/0x4B/0x4F), index, sub, the data in bytes 4-7.
-    sdo::Payload r = sdo::withMultiplexer(static_cast<std::uint8_t>(0x43 | ((4 - value.size()) << 2)), index_, sub_);
-    std::copy(value.begin(), value.end(), r.begin() + 4);
     close();
-    return respond(r);
+    return respond(sdo::withMultiplexer(static_cast<std::uint8_t>(0x43 | ((4 - value.size()) << 2)), index_, sub_,
+                                        sdo::expeditedData(value)));
   }
   buffer_.assign(value);
   toggle_ = false;
@@ -122,9 +121,9 @@ void SdoServer::onUploadSegment(const sdo::Payload& p) {
   // the last segment.
   const std::size_t size = buffer_.size();
   const bool last = segment_ + 1 == sdo::segmentCount(size);
-  sdo::Payload r{};
-  r[0] = static_cast<std::uint8_t>((toggle_ ? 0x10 : 0x00) | (last ? (sdo::unusedInLast(size) << 1) | 0x01 : 0x00));
-  sdo::putSegment(r, buffer_.view(), segment_);
+  const auto command =
+      static_cast<std::uint8_t>((toggle_ ? 0x10 : 0x00) | (last ? (sdo::unusedInLast(size) << 1) | 0x01 : 0x00));
+  const sdo::Payload r = sdo::segmentPayload(command, buffer_.view(), segment_);
   if (last) {
     close();
   } else {
@@ -160,7 +159,7 @@ void SdoServer::onBlockDownloadEnd(const sdo::Payload& p) {
   // End block download request: 0xC1 | n<<2, CRC in bytes 1-2.
   if (const SdoAbort a = blockReceiver_.end(p, buffer_); a != SdoAbort::None) return fail(a);
   // End block download response: 0xA1.
-  store({0xA1});
+  store(sdo::payloadOf(0xA1));
 }
 
 void SdoServer::onInitiateBlockUpload(const sdo::Payload& p) {

@@ -3,6 +3,7 @@
 // case a normal transfer between our client and server must still work.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -352,14 +353,24 @@ TEST_F(SdoFault, ListenOnlyClientFailsAtOnceWithoutAFrame) {
   expectWorkingTransfer();
 }
 
-TEST_F(SdoFault, StoppedServerAnswersNothingAndDropsItsTransferSilently) {
-  play({peer("605#210220000A000000")});  // opened while operational
-  device.setNmtState(NmtState::Stopped);
-  play({peer("605#0001020304050607"), peer("605#4000200100000000"), after(2s)});
-  EXPECT_EQ(net.wire(), (Wire{"605#210220000A000000", "585#6002200000000000", "605#0001020304050607",
-                              "605#4000200100000000"}));
-  EXPECT_FALSE(server.busy());
-  expectWorkingTransfer();
+TEST_F(SdoFault, SilentServerWhileStoppedOrListeningOnly) {
+  const std::function<void(bool)> silence[] = {
+      [this](bool on) { device.setNmtState(on ? NmtState::Stopped : NmtState::Operational); },
+      [this](bool on) { device.setListenOnly(on); },
+  };
+  for (const auto& silent : silence) {
+    net.takeWire();
+    play({peer("605#210220000A000000")});  // opened while answering
+    silent(true);
+    // Neither the segment nor a new expedited download is taken, and the timeout passes quietly.
+    play({peer("605#0001020304050607"), peer("605#2F022000AA000000"), after(2s)});
+    EXPECT_EQ(net.wire(), (Wire{"605#210220000A000000", "585#6002200000000000", "605#0001020304050607",
+                                "605#2F022000AA000000"}));
+    EXPECT_EQ(objects.find(0x2002, 0)->value, pattern(10));
+    EXPECT_FALSE(server.busy());
+    silent(false);
+    expectWorkingTransfer();
+  }
 }
 
 }  // namespace

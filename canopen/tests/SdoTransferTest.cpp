@@ -187,6 +187,21 @@ TEST(SdoTransfer, DoneMayStartTheNextTransfer) {
   EXPECT_EQ(values, (std::vector<std::uint32_t>{0x12345678, 0x12345678, 0x12345678}));
 }
 
+TEST(SdoTransfer, DownloadOfTheDataJustUploaded) {
+  Link link;
+  link.objects.add(0x2002, 0, DataType::Domain, Access::ReadWrite, pattern(30));
+  link.objects.add(0x2003, 0, DataType::Domain, Access::ReadWrite, {});
+  SdoAbort downloaded = SdoAbort::General;
+  ASSERT_TRUE(link.client.upload(0x2002, 0, [&](const SdoResult& r) {
+    ASSERT_TRUE(r.ok());
+    // r.data views the client's own buffer, which the download reuses.
+    link.client.download(0x2003, 0, r.data, [&](const SdoResult& w) { downloaded = w.abort; });
+  }));
+  link.net.settle();
+  EXPECT_EQ(downloaded, SdoAbort::None);
+  EXPECT_EQ(link.stored(0x2003, 0), pattern(30));
+}
+
 // Drops the first frame equal to `frame` on the wire.
 LoopbackNetwork::WireFilter dropOnce(std::string frame) {
   return [frame = std::move(frame), dropped = false](const can::Frame& f) mutable {
