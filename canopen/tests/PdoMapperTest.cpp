@@ -106,6 +106,7 @@ const std::vector<PackingCase>& packingCases() {
        "4433221100EFBE"},
       {"32-bit at bit 1", mappingOf({0x20000101, 0x20030120}), {1, 0x80000001}, "0300000001"},
       {"64-bit", mappingOf({0x20040140}), {0x0102030405060708}, "0807060504030201"},
+      {"16 bits of a 32-bit object, then a byte", mappingOf({0x20030110, 0x20020108}), {0xBEEF, 0x12}, "EFBE12"},
       {"two nibbles", mappingOf({0x20020104, 0x20010104}), {0xA, 0x5}, "5A"},
       {"1-bit dummy gap", mappingOf({0x00010001, 0x20000101, 0x00070003, 0x20010110}), {1, 0xFFFF}, "E2FF1F"},
   };
