@@ -20,12 +20,11 @@
 
 namespace ostrel::canopen {
 
-// Emergency error codes the engine's own services raise.
+// Emergency error codes for what the PDO services report through their hooks.
 namespace emcy {
 inline constexpr std::uint16_t kErrorReset = 0x0000;
-inline constexpr std::uint16_t kPdoLength = 0x8210;        // PDO not processed due to length error
-inline constexpr std::uint16_t kPdoLengthExceeded = 0x8220; // PDO length exceeded
-inline constexpr std::uint16_t kRpdoTimeout = 0x8250;       // RPDO event timer elapsed
+inline constexpr std::uint16_t kPdoLength = 0x8210;   // PDO not processed due to length error
+inline constexpr std::uint16_t kRpdoTimeout = 0x8250;  // RPDO event timer elapsed
 }  // namespace emcy
 
 constexpr std::uint16_t defaultEmcyCobId(std::uint8_t nodeId) { return static_cast<std::uint16_t>(0x080 + nodeId); }

@@ -4,16 +4,18 @@
 // Transmission types 0..240 are synchronous: the latest frame is kept and applied at the next
 // SYNC (attach the RPDO to a SyncConsumer). 254 and 255 are applied on arrival. Frames are
 // processed only while the engine is Operational. A frame shorter than the mapping is ignored
-// and counted; the length-error hook lets a device answer it with EMCY 0x8210. A longer frame
-// is accepted and its extra bytes are ignored.
+// and counted; the length-error hook lets a device answer it with EMCY 0x8210 (the RPDO does
+// not own an EMCY producer). A longer frame is accepted and its extra bytes are ignored.
 //
 // Event timer (sub-index 5, ms): deadline monitoring. It starts with the first frame received;
-// when no frame follows within the period, the timeout hook runs once, until the next frame.
+// when no frame follows within the period, the timeout hook runs once, until the next frame
+// (a device reports it with EMCY 0x8250).
 //
 // Runs on the engine's thread; must not outlive the engine or the dictionary.
 
 #include <cstdint>
 #include <functional>
+#include <utility>
 
 #include "canopen/Engine.h"
 #include "canopen/ObjectDictionary.h"

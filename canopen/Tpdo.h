@@ -13,8 +13,9 @@
 //           (sub-index 5, ms; restarted by every transmission)
 // The inhibit time (sub-index 3, 100 µs) spaces event-driven transmissions: an event within
 // it is held back and sent, with the data of that moment, when it ends.
-// A remote request is answered for every type unless the COB-ID forbids RTR (bit 30); types
-// 252 answer with the data sampled at the last SYNC, the others with current data.
+// A remote request is answered for every type unless the COB-ID forbids RTR (bit 30): type
+// 252 with the data sampled at the last SYNC (nothing before the first), the others with the
+// current data.
 // Nothing is sent outside Operational (and nothing at all when the engine only listens).
 //
 // Runs on the engine's thread; must not outlive the engine or the dictionary.
