@@ -28,8 +28,8 @@ SdoAbort SdoBlockSender::onAck(const sdo::Payload& ack, Engine& engine, std::uin
   if (!finished()) return sendSubBlock(engine, cobId, ack[2]);
   // End block: 0xC1 | n<<2 (n: unused bytes of the last segment), CRC little-endian in bytes 1-2.
   const std::uint16_t crc = crc_ ? sdoCrc(data_) : 0;
-  engine.send(can::Frame::fromParts(cobId, sdo::payloadOf(0xC1 | (sdo::unusedInLast(data_.size()) << 2) |
-                                                          (std::uint64_t{crc} << 8))));
+  const auto command = static_cast<std::uint8_t>(0xC1 | (sdo::unusedInLast(data_.size()) << 2));
+  engine.send(can::Frame::fromParts(cobId, sdo::payloadOf(command | (std::uint64_t{crc} << 8))));
   return SdoAbort::None;
 }
 
@@ -54,7 +54,7 @@ SdoBlockReceiver::Outcome SdoBlockReceiver::onSegment(const sdo::Payload& p, Sdo
 
 sdo::Payload SdoBlockReceiver::acknowledge(std::uint8_t blockSize) {
   // Block ack: 0xA2, ackseq (last segment received in sequence), blksize of the next sub-block.
-  const sdo::Payload ack = sdo::payloadOf(0xA2 | (lastGood_ << 8) | (blockSize << 16));
+  const sdo::Payload ack = sdo::payloadOf(0xA2 | (std::uint64_t{lastGood_} << 8) | (std::uint64_t{blockSize} << 16));
   blockSize_ = blockSize;
   lastGood_ = 0;
   return ack;

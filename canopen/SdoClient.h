@@ -11,8 +11,9 @@
 // - Replies are matched by COB-ID and, where a frame carries them, index and sub-index. A
 //   response or abort naming another object is ignored as a stale answer to an earlier transfer
 //   (one that timed out): the transfer goes on and times out if the right answer never comes.
-// - A listen-only engine transmits nothing, so a transfer there fails at once with LocalControl
-//   (0x08000021), "data cannot be transferred because of local control", without a frame.
+// - A listen-only engine transmits nothing, so a transfer started there fails at once with
+//   LocalControl (0x08000021), "data cannot be transferred because of local control", without a
+//   frame. (One already open when listening starts ends by its timeout.)
 // - Frames while no transfer is open are ignored: a client only speaks when spoken to.
 // - A reply with a command the current state does not expect is aborted with InvalidCommand.
 
@@ -33,7 +34,8 @@ namespace ostrel::canopen {
 struct SdoClientConfig {
   std::uint16_t requestCobId = 0x600;   // client -> server (0x600 + node ID by default)
   std::uint16_t responseCobId = 0x580;  // server -> client (0x580 + node ID by default)
-  Micros timeout = fromMillis(1000);    // without an answer; restarted for every segment and sub-block
+  // Without an answer (finite); restarted for every frame sent and every block segment received.
+  Micros timeout = fromMillis(1000);
   // Upload data beyond this is refused (abort OutOfMemory on the wire and to the caller); it is
   // the most memory a server can make the client hold.
   std::size_t maxUploadSize = 65536;

@@ -34,7 +34,7 @@ namespace ostrel::canopen {
 struct SdoServerConfig {
   std::uint16_t requestCobId = 0x600;   // client -> server (0x600 + node ID by default)
   std::uint16_t responseCobId = 0x580;  // server -> client (0x580 + node ID by default)
-  Micros timeout = fromMillis(1000);    // waiting for the client's next frame
+  Micros timeout = fromMillis(1000);    // waiting for the client's next frame (finite)
   // Downloads larger than this are refused (abort OutOfMemory): the most memory a client can
   // make the server hold.
   std::size_t maxDownloadSize = 65536;
