@@ -22,6 +22,8 @@ class FigureReporter : public benchmark::ConsoleReporter {
     ConsoleReporter::ReportRuns(runs);
     for (const Run& run : runs) {
       if (run.error_occurred) continue;
+      // With repetitions, the figure is the mean; the spread statistics are not figures.
+      if (run.run_type == Run::RT_Aggregate && run.aggregate_name != "mean") continue;
       for (const auto& [name, counter] : run.counters)
         if (name.find('.') != std::string::npos) figures_[name] = counter.value;
     }
