@@ -32,7 +32,9 @@ class Frame {
     f.id_ = static_cast<std::uint16_t>(id & kMaxId);
     f.length_ = length > 8 ? std::uint8_t{8} : length;
     f.remote_ = remote;
-    if (!remote) {
+    if (!remote && f.length_ == 8) {
+      f.bytes_ = bytes;  // one 8-byte copy: a byte loop here costs every SDO frame a store stall
+    } else if (!remote) {
       for (std::size_t i = 0; i < f.length_; ++i) f.bytes_[i] = bytes[i];
     }
     return f;
