@@ -60,7 +60,8 @@ struct WireFault {
 
 class SimulatedBus {
  public:
-  // Bus time: since the bus was created (Real) or virtual time starting at 0 (Virtual).
+  // Bus time: since the bus was created (Real) or virtual time starting at 0 (Virtual). In
+  // nanoseconds to keep frame times exact; canopen::Micros converts to it implicitly.
   using Time = std::chrono::nanoseconds;
   enum class Clock : std::uint8_t { Virtual, Real };
 

@@ -3,74 +3,20 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <condition_variable>
-#include <memory>
-#include <mutex>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <thread>
-#include <utility>
 #include <vector>
+
+#include "can/tests/SimulatedBusNodes.h"
 
 namespace ostrel::can {
 namespace {
 
 using namespace std::chrono_literals;
+using namespace test;
 using Time = SimulatedBus::Time;
-using Arrival = std::pair<Time, std::string>;
-
-Frame parsed(std::string_view candump) { return Frame::parse(candump).value(); }
-
-// Everything one endpoint hears, with the bus time of arrival. Callbacks run under the bus
-// lock, so a real-clock test may read it once the senders are done or wait() returned.
-class Recorder : public BusReceiver {
- public:
-  explicit Recorder(const SimulatedBus& bus) : bus_(bus) {}
-  void onFrame(const Frame& frame) override {
-    const std::lock_guard lock(mutex_);
-    arrivals.emplace_back(bus_.now(), frame.toString());
-    thread = std::this_thread::get_id();
-    changed_.notify_all();
-  }
-  void onBusState(BusState state) override {
-    const std::lock_guard lock(mutex_);
-    states.push_back(state);
-  }
-  std::vector<std::string> frames() const {
-    const std::lock_guard lock(mutex_);
-    std::vector<std::string> out;
-    for (const auto& a : arrivals) out.push_back(a.second);
-    return out;
-  }
-  // For real-clock tests: the timeout only guards against a hang.
-  bool waitFor(std::size_t count) {
-    std::unique_lock lock(mutex_);
-    return changed_.wait_for(lock, 10s, [&] { return arrivals.size() >= count; });
-  }
-
-  std::vector<Arrival> arrivals;
-  std::vector<BusState> states;
-  std::thread::id thread;
-
- private:
-  const SimulatedBus& bus_;
-  mutable std::mutex mutex_;
-  std::condition_variable changed_;
-};
-
-struct Node {
-  explicit Node(SimulatedBus& bus) : rx(bus), endpoint(bus.attach()) { endpoint->setReceiver(&rx); }
-  bool send(std::string_view candump) { return endpoint->send(parsed(candump)); }
-  Recorder rx;  // declared first: outlives the endpoint that calls it
-  std::unique_ptr<SimulatedEndpoint> endpoint;
-};
-
-std::vector<std::unique_ptr<Node>> attachNodes(SimulatedBus& bus, std::size_t count) {
-  std::vector<std::unique_ptr<Node>> nodes;
-  for (std::size_t i = 0; i < count; ++i) nodes.push_back(std::make_unique<Node>(bus));
-  return nodes;
-}
 
 Time wire(std::string_view candump, std::uint32_t bitrate_bps) {
   return frameTime(parsed(candump), bitrate_bps);
@@ -278,57 +224,6 @@ TEST(SimulatedBus, TransmitQueueIsBounded) {
   bus.runUntil(wire("181#01", 125'000));  // one delivered: room for one more
   EXPECT_TRUE(a.send("181#03"));
   EXPECT_FALSE(a.send("181#04"));
-}
-
-TEST(SimulatedBusRealClock, SynchronousDeliveryKeepsOneOrderAcrossSendingThreads) {
-  constexpr int kEach = 500;
-  SimulatedBus bus({.clock = SimulatedBus::Clock::Real});
-  auto nodes = attachNodes(bus, 4);
-  auto sendMany = [](Node& node, std::uint8_t id) {
-    for (int i = 0; i < kEach; ++i) {
-      const std::array<std::uint8_t, 2> counter{static_cast<std::uint8_t>(i >> 8), static_cast<std::uint8_t>(i)};
-      ASSERT_TRUE(node.endpoint->send(*Frame::make(id, counter)));
-    }
-  };
-  std::thread first([&] { sendMany(*nodes[0], 0x10); });
-  std::thread second([&] { sendMany(*nodes[1], 0x20); });
-  first.join();
-  second.join();
-  // Delivered inside send(): complete as soon as the senders return.
-  const auto heard = nodes[2]->rx.frames();
-  ASSERT_EQ(heard.size(), 2U * kEach);
-  EXPECT_EQ(nodes[3]->rx.frames(), heard) << "every receiver sees the same interleaving";
-  EXPECT_EQ(nodes[0]->rx.frames().size(), std::size_t{kEach});
-  int next10 = 0;
-  int next20 = 0;
-  for (const auto& f : heard) {
-    const int counter = std::stoi(f.substr(4), nullptr, 16);
-    EXPECT_EQ(counter, f.starts_with("010#") ? next10++ : next20++) << f;
-  }
-}
-
-TEST(SimulatedBusRealClock, WireThreadDeliversTimedAndDelayedFrames) {
-  struct Case {
-    const char* name;
-    std::uint32_t bitrate_bps;
-    std::optional<WireDuration> delay;
-  };
-  for (const Case& c : {Case{"1 Mbit/s", 1'000'000, std::nullopt}, Case{"delayed by the hook", 0, 2ms}}) {
-    SCOPED_TRACE(c.name);
-    constexpr std::size_t kFrames = 20;
-    SimulatedBus bus({.bitrate_bps = c.bitrate_bps, .clock = SimulatedBus::Clock::Real});
-    if (c.delay) bus.setFaultHook([&](const Frame&) { return WireFault::delayBy(*c.delay); });
-    Node a(bus);
-    Node b(bus);
-    for (std::size_t i = 0; i < kFrames; ++i)
-      ASSERT_TRUE(a.endpoint->send(Frame::fromParts(0x181, {static_cast<std::uint8_t>(i)}, 1)));
-    ASSERT_TRUE(b.rx.waitFor(kFrames));
-    const auto heard = b.rx.frames();
-    for (std::size_t i = 0; i < kFrames; ++i)
-      EXPECT_EQ(heard[i], Frame::fromParts(0x181, {static_cast<std::uint8_t>(i)}, 1).toString());
-    EXPECT_NE(b.rx.thread, std::this_thread::get_id());
-    EXPECT_EQ(bus.counters().delivered, kFrames);
-  }
 }
 
 }  // namespace

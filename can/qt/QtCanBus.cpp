@@ -1,0 +1,252 @@
+#include "can/qt/QtCanBus.h"
+
+#include <QCanBus>
+#include <QCanBusDevice>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <QTimer>
+#include <QVariant>
+
+#include <algorithm>
+#include <functional>
+#include <future>
+#include <utility>
+
+#include "can/qt/QtCanRuntime.h"
+#include "can/qt/QtFrames.h"
+
+namespace ostrel::can {
+
+// Owns the QCanBusDevice and keeps it connected. Every member runs on the I/O thread.
+class QtCanBus::Link final : public QObject {
+ public:
+  // Told once whether the first attempt connected ("") or why not.
+  using FirstOutcome = std::function<void(const std::string& error)>;
+
+  Link(QtCanBus& bus, QString plugin, QString interface, FirstOutcome firstOutcome)
+      : bus_(bus),
+        plugin_(std::move(plugin)),
+        interface_(std::move(interface)),
+        firstOutcome_(std::move(firstOutcome)),
+        retryDelay_(bus.options_.firstRetry) {
+    attemptTimer_.setSingleShot(true);
+    retryTimer_.setSingleShot(true);
+    connect(&attemptTimer_, &QTimer::timeout, this, [this] {
+      attemptFailed("no connection within " + std::to_string(bus_.options_.connectTimeout.count()) + " ms");
+    });
+    connect(&retryTimer_, &QTimer::timeout, this, [this] { attempt(); });
+  }
+  ~Link() override {
+    phase_ = Phase::Closed;
+    dropDevice();
+  }
+  Link(const Link&) = delete;
+  Link& operator=(const Link&) = delete;
+
+  void attempt();
+  void write();
+
+ private:
+  enum class Phase : std::uint8_t {
+    Connecting,      // a device exists and was asked to connect; attemptTimer_ bounds the wait
+    Connected,       // frames flow
+    WaitingToRetry,  // no device; retryTimer_ starts the next attempt
+    Closed,          // the first attempt failed, or the bus is closing
+  };
+
+  void onDeviceState(QCanBusDevice::CanBusDeviceState state);
+  void read();
+  void attemptFailed(const std::string& why);
+  void dropDevice();
+
+  QtCanBus& bus_;
+  const QString plugin_;
+  const QString interface_;
+  FirstOutcome firstOutcome_;  // empty once the first attempt has its outcome
+  QCanBusDevice* device_ = nullptr;
+  QTimer attemptTimer_;
+  QTimer retryTimer_;
+  std::chrono::milliseconds retryDelay_;
+  std::string lastError_;
+  Phase phase_ = Phase::Connecting;
+};
+
+// A fresh device for every attempt: a plugin's device need not survive a failed connection
+// (virtualcan's keeps its dead socket, and one more per attempt).
+void QtCanBus::Link::attempt() {
+  QString error;
+  device_ = QCanBus::instance()->createDevice(plugin_, interface_, &error);
+  if (device_ == nullptr) return attemptFailed(error.toStdString());
+  device_->setParent(this);
+  if (bus_.options_.bitrate_bps != 0)
+    device_->setConfigurationParameter(QCanBusDevice::BitRateKey, QVariant(bus_.options_.bitrate_bps));
+  device_->setConfigurationParameter(QCanBusDevice::ReceiveOwnKey, QVariant(false));
+  connect(device_, &QCanBusDevice::stateChanged, this,
+          [this](QCanBusDevice::CanBusDeviceState state) { onDeviceState(state); });
+  // Kept as the reason should the attempt fail; errors of configuration keys a plugin does not
+  // know (a bit rate on virtualcan) are not fatal.
+  connect(device_, &QCanBusDevice::errorOccurred, this,
+          [this](QCanBusDevice::CanBusError) { lastError_ = device_->errorString().toStdString(); });
+  connect(device_, &QCanBusDevice::framesReceived, this, [this] { read(); });
+
+  phase_ = Phase::Connecting;
+  lastError_.clear();
+  attemptTimer_.start(bus_.options_.connectTimeout);
+  const bool started = device_->connectDevice();
+  QtCanRuntime::instance().stopAtExitBeforeStaticsOf(bus_.options_.device);
+  // A refusal may already have been handled through stateChanged while connecting.
+  if (!started && phase_ == Phase::Connecting)
+    attemptFailed(lastError_.empty() ? "the device refused to connect" : lastError_);
+}
+
+void QtCanBus::Link::onDeviceState(QCanBusDevice::CanBusDeviceState state) {
+  if (state == QCanBusDevice::ConnectedState && phase_ == Phase::Connecting) {
+    attemptTimer_.stop();
+    phase_ = Phase::Connected;
+    retryDelay_ = bus_.options_.firstRetry;
+    bus_.changeState(BusState::Connected);
+    if (firstOutcome_)
+      std::exchange(firstOutcome_, {})("");
+    else
+      ++bus_.counters_.reconnects;
+  } else if (state == QCanBusDevice::UnconnectedState) {
+    if (phase_ == Phase::Connecting) {
+      attemptFailed(lastError_.empty() ? "the connection closed" : lastError_);
+    } else if (phase_ == Phase::Connected) {
+      attemptFailed("connection lost");
+    }
+  }
+}
+
+void QtCanBus::Link::attemptFailed(const std::string& why) {
+  attemptTimer_.stop();
+  dropDevice();
+  if (firstOutcome_) {
+    phase_ = Phase::Closed;
+    std::exchange(firstOutcome_, {})(why);
+    return;
+  }
+  bus_.changeState(BusState::Disconnected);
+  phase_ = Phase::WaitingToRetry;
+  retryTimer_.start(retryDelay_);
+  retryDelay_ = std::min(2 * retryDelay_, bus_.options_.longestRetry);
+}
+
+// Called from the device's own signals too: its deletion must wait for the event loop.
+void QtCanBus::Link::dropDevice() {
+  if (device_ == nullptr) return;
+  QObject::disconnect(device_, nullptr, this, nullptr);
+  if (device_->state() != QCanBusDevice::UnconnectedState) device_->disconnectDevice();
+  device_->deleteLater();
+  device_ = nullptr;
+}
+
+void QtCanBus::Link::write() {
+  for (const Frame& frame : bus_.takeTransmitQueue()) {
+    if (phase_ == Phase::Connected && device_->writeFrame(toQt(frame)))
+      ++bus_.counters_.sent;
+    else
+      ++bus_.counters_.writeFailed;
+  }
+}
+
+void QtCanBus::Link::read() {
+  while (device_ != nullptr && device_->framesAvailable() > 0) {
+    const QCanBusFrame frame = device_->readFrame();
+    if (frame.frameType() == QCanBusFrame::ErrorFrame) {
+      ++bus_.counters_.errorFrames;
+      if (const auto state = stateFromErrorFrame(frame)) bus_.changeState(*state);
+    } else if (const auto classic = fromQt(frame)) {
+      bus_.deliver(*classic);
+    } else {
+      ++bus_.counters_.ignored;
+    }
+  }
+}
+
+QtCanBus::QtCanBus(Options options) : options_(std::move(options)) {}
+
+QtCanBus::Opened QtCanBus::open(Options options) {
+  const std::string& device = options.device;
+  const auto colon = device.find(':');
+  if (colon == std::string::npos || colon == 0 || colon + 1 == device.size())
+    return {nullptr, "'" + device + "' is not plugin:interface, such as socketcan:can0 or virtualcan:can0"};
+  const QString plugin = QString::fromStdString(device.substr(0, colon));
+  const QString interface = QString::fromStdString(device.substr(colon + 1));
+
+  std::unique_ptr<QtCanBus> bus(new QtCanBus(std::move(options)));
+  std::promise<std::string> outcome;
+  const bool running = QtCanRuntime::instance().run([&] {
+    const QStringList installed = QCanBus::instance()->plugins();
+    if (!installed.contains(plugin)) {
+      outcome.set_value("no Qt CAN plugin '" + plugin.toStdString() + "' (installed: " +
+                        installed.join(", ").toStdString() + ")");
+      return;
+    }
+    bus->link_ =
+        new Link(*bus, plugin, interface, [&outcome](const std::string& error) { outcome.set_value(error); });
+    bus->link_->attempt();
+  });
+  const std::string error = running ? outcome.get_future().get() : "the Qt I/O thread has stopped";
+  if (!error.empty()) return {nullptr, bus->options_.device + ": " + error};
+  return {std::move(bus), {}};
+}
+
+QtCanBus::~QtCanBus() {
+  if (link_ == nullptr) return;
+  // After exit has stopped the I/O thread the link is left to the process's end.
+  QtCanRuntime::instance().run([this] { delete link_; });
+}
+
+bool QtCanBus::send(const Frame& frame) {
+  const BusState now = state_.load();
+  if (now != BusState::Connected && now != BusState::ErrorPassive) {
+    ++counters_.refused;
+    return false;
+  }
+  {
+    const std::lock_guard lock(transmitMutex_);
+    if (transmit_.size() >= kTransmitDepth) {
+      ++counters_.refused;
+      return false;
+    }
+    transmit_.push_back(frame);
+    if (transmit_.size() > 1) return true;  // the write for the first one is on its way
+  }
+  if (!QtCanRuntime::instance().post([link = link_] { link->write(); })) {
+    ++counters_.refused;
+    return false;
+  }
+  return true;
+}
+
+std::deque<Frame> QtCanBus::takeTransmitQueue() {
+  const std::lock_guard lock(transmitMutex_);
+  return std::exchange(transmit_, {});
+}
+
+void QtCanBus::setReceiver(BusReceiver* receiver) {
+  const std::lock_guard lock(receiverMutex_);
+  receiver_ = receiver;
+}
+
+void QtCanBus::changeState(BusState state) {
+  if (state_.exchange(state) == state) return;
+  const std::lock_guard lock(receiverMutex_);
+  if (receiver_ != nullptr) receiver_->onBusState(state);
+}
+
+void QtCanBus::deliver(const Frame& frame) {
+  ++counters_.received;
+  const std::lock_guard lock(receiverMutex_);
+  if (receiver_ != nullptr) receiver_->onFrame(frame);
+}
+
+QtCanBus::Counters QtCanBus::counters() const {
+  return {counters_.received.load(), counters_.ignored.load(),     counters_.errorFrames.load(),
+          counters_.sent.load(),     counters_.refused.load(),     counters_.writeFailed.load(),
+          counters_.reconnects.load()};
+}
+
+}  // namespace ostrel::can
