@@ -12,6 +12,7 @@
 #include "canopen/ObjectDictionary.h"
 #include "canopen/SdoClient.h"
 #include "canopen/SdoServer.h"
+#include "canopen/tests/SdoServices.h"
 
 namespace ostrel::canopen {
 namespace {
@@ -36,7 +37,6 @@ Step peer(std::string frame) { return {Step::Kind::Peer, std::move(frame)}; }
 Step ours(std::string frame) { return {Step::Kind::Ours, std::move(frame)}; }
 Step after(Micros wait) { return {Step::Kind::Wait, {}, wait}; }
 
-enum class Service { Upload, Download, UploadBlock, DownloadBlock };
 
 // Client and server of node 5, each allowing at most 20 bytes of received data; the server asks
 // for sub-blocks of 4 segments.
@@ -84,14 +84,7 @@ struct SdoFault : ::testing::Test {
       result = r;
       uploaded.assign(r.data.begin(), r.data.end());
     };
-    bool started = false;
-    switch (service) {
-      case Service::Upload: started = client.upload(index, sub, done); break;
-      case Service::Download: started = client.download(index, sub, data, done); break;
-      case Service::UploadBlock: started = client.uploadBlock(index, sub, done); break;
-      case Service::DownloadBlock: started = client.downloadBlock(index, sub, data, done); break;
-    }
-    ASSERT_TRUE(started);
+    ASSERT_TRUE(startService(client, service, index, sub, data, done));
   }
 
   // A normal upload from our client to our server on a clean wire.

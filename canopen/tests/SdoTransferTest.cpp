@@ -11,16 +11,13 @@
 #include "canopen/ObjectDictionary.h"
 #include "canopen/SdoClient.h"
 #include "canopen/SdoServer.h"
+#include "canopen/tests/SdoServices.h"
 
 namespace ostrel::canopen {
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 using Wire = std::vector<std::string>;
-
-enum class Service { Upload, Download, UploadBlock, DownloadBlock };
-
-bool isUpload(Service s) { return s == Service::Upload || s == Service::UploadBlock; }
 
 Bytes pattern(std::size_t size) {
   Bytes b(size);
@@ -52,14 +49,7 @@ struct Link {
       result = r;
       uploaded.assign(r.data.begin(), r.data.end());
     };
-    bool started = false;
-    switch (service) {
-      case Service::Upload: started = client.upload(index, sub, done); break;
-      case Service::Download: started = client.download(index, sub, value, done); break;
-      case Service::UploadBlock: started = client.uploadBlock(index, sub, done); break;
-      case Service::DownloadBlock: started = client.downloadBlock(index, sub, value, done); break;
-    }
-    ASSERT_TRUE(started);
+    ASSERT_TRUE(startService(client, service, index, sub, value, done));
     net.settle();
   }
   Bytes stored(std::uint16_t index, std::uint8_t sub) { return objects.find(index, sub)->value; }
