@@ -34,8 +34,8 @@ class FrameListener {
  protected:
   FrameListener() = default;
   ~FrameListener() = default;
-  FrameListener(const FrameListener&) = default;
-  FrameListener& operator=(const FrameListener&) = default;
+  FrameListener(const FrameListener&) = delete;
+  FrameListener& operator=(const FrameListener&) = delete;
 
  private:
   friend class Engine;
@@ -75,9 +75,10 @@ class Engine {
   void setListenOnly(bool on) { listenOnly_ = on; }
   bool listenOnly() const { return listenOnly_; }
 
-  // The engine's own NMT state. Services of a device consult it (no PDOs outside
-  // Operational, only NMT and error control while Stopped). A master-only engine stays
-  // Operational.
+  // The NMT state of the node this engine is. Its PDOs work only in Operational and its SDO
+  // server not while Stopped. An engine without an NmtSlave is a master and stays Operational;
+  // one with an NmtSlave is a device, and all its PDOs, those its application uses as a
+  // master included, follow that device's state.
   NmtState nmtState() const { return nmtState_; }
   void setNmtState(NmtState s) { nmtState_ = s; }
 

@@ -6,6 +6,7 @@
 //   reset node / reset communication from any state --> Initialising --> boot-up again
 //
 // The state is kept in Engine::nmtState() so that the device's other services obey it.
+// Runs on the engine's thread and must not outlive the engine; its hooks must not destroy it.
 
 #include <cstdint>
 #include <functional>

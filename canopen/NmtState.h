@@ -35,6 +35,9 @@ constexpr std::string_view toString(NmtState s) {
   return "unknown";
 }
 
+// The error-control COB-ID of a node: boot-up, heartbeat and node guarding (CiA 301).
+constexpr std::uint16_t errorControlCobId(std::uint8_t nodeId) { return static_cast<std::uint16_t>(0x700 + nodeId); }
+
 // NMT command specifiers (byte 0 of COB-ID 0x000).
 enum class NmtCommand : std::uint8_t {
   Start = 0x01,

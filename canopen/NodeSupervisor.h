@@ -2,11 +2,12 @@
 // Error control of one remote node, as its NMT master sees it: the node's boot-up and NMT
 // state from its heartbeats (consumer) or from node guarding, and the loss of either.
 //
-// Heartbeat: every data frame on 0x700 + node refreshes the node; once one has been heard,
+// Heartbeat: every heartbeat or boot-up on 0x700 + node refreshes the node; once one has been heard,
 // silence for the consumer time is reported as HeartbeatLost (once) until the node is heard
 // again. Guarding: an RTR on 0x700 + node every guard time; the answer's toggle bit must
 // alternate (0 first); no valid answer within the life time (guard time x life time factor)
-// is reported as GuardingLost (once) until the node answers again.
+// is reported as GuardingLost (once) until the node answers again. A loss stays reported
+// across reconfiguration until the node is heard again (then Resumed).
 
 #include <cstdint>
 #include <functional>
@@ -26,17 +27,21 @@ enum class SupervisionEvent : std::uint8_t {
   Resumed,         // heard again after a loss
 };
 
+// Runs on the engine's thread and must not outlive the engine. The hook runs on that thread
+// too; it may stop, reconfigure or destroy this supervisor.
 class NodeSupervisor {
  public:
   using EventHook = std::function<void(std::uint8_t nodeId, SupervisionEvent event, Micros now)>;
 
   NodeSupervisor(Engine& engine, std::uint8_t nodeId, EventHook hook = {});
+  ~NodeSupervisor();
   NodeSupervisor(const NodeSupervisor&) = delete;
   NodeSupervisor& operator=(const NodeSupervisor&) = delete;
 
   // Heartbeat consumer with the given consumer time; 0 only tracks the states.
   void superviseHeartbeat(Micros consumerTime);
-  // Node guarding (sends RTRs, so nothing happens while the engine only listens).
+  // Node guarding: an RTR every guard time. A guard time or life time factor of 0 stops
+  // supervising, as in CiA 301. A listening engine sends no RTR and so expects no answer.
   void superviseGuarding(Micros guardTime, std::uint8_t lifeTimeFactor);
   // Stops supervising; states already heard are kept.
   void stop();
@@ -55,7 +60,8 @@ class NodeSupervisor {
   void onGuardAnswer(std::uint8_t byte, Micros now);
   void onTimer(Micros now);
   void note(NmtState state, Micros now);
-  void report(SupervisionEvent event, Micros now);
+  // False when the hook destroyed this supervisor: the caller must return at once.
+  bool report(SupervisionEvent event, Micros now);
 
   Engine& engine_;
   std::uint8_t nodeId_;
@@ -67,10 +73,11 @@ class NodeSupervisor {
   Micros lifeTime_{0};  // guarding only
   Micros lastHeard_{0};
   std::optional<NmtState> state_;
-  bool heard_ = false;
   bool lost_ = false;
   bool expectToggle_ = false;
+  bool guardOutstanding_ = false;  // our RTR awaits its answer
   std::uint32_t toggleErrors_ = 0;
+  bool* destroyedFlag_ = nullptr;  // set while a hook runs
 };
 
 }  // namespace ostrel::canopen

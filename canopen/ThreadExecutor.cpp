@@ -96,6 +96,16 @@ void ThreadExecutor::waitForWork(std::unique_lock<std::mutex>& lock) {
   }
 }
 
+void ThreadExecutor::drainTasks(std::unique_lock<std::mutex>& lock) {
+  // Tasks posted before the executor began to stop still run: a call() waiting on one of
+  // them returns instead of hanging. Frames and bus states are no longer of interest.
+  std::deque<Item> rest;
+  rest.swap(queue_);
+  lock.unlock();
+  for (Item& item : rest)
+    if (auto* task = std::get_if<std::function<void()>>(&item)) (*task)();
+}
+
 void ThreadExecutor::run() {
   // Deadlines matter to the microsecond here (SYNC, heartbeats): ask for the least slack.
   prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
@@ -103,14 +113,20 @@ void ThreadExecutor::run() {
   std::unique_lock lock(mutex_);
   for (;;) {
     waitForWork(lock);
-    if (stopping_) return;
+    if (stopping_) {
+      drainTasks(lock);
+      return;
+    }
     batch.swap(queue_);
     queuedFrames_ = 0;
     pending_.store(false, std::memory_order_relaxed);
     lock.unlock();
     for (Item& item : batch) {
       if (auto* r = std::get_if<Received>(&item)) {
-        engine_.receive(r->frame, std::max(r->at, engine_.now()));  // never back in time
+        // Whatever fell due before the frame arrived happens first; time never runs back.
+        const Micros at = std::max(r->at, engine_.now());
+        engine_.advance(at);
+        engine_.receive(r->frame, at);
       } else if (auto* task = std::get_if<std::function<void()>>(&item)) {
         engine_.advance(now());  // a task that starts something starts it at the present time
         (*task)();

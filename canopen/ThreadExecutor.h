@@ -42,7 +42,9 @@ class ThreadExecutor final : private can::BusReceiver, private FrameSink {
 
   explicit ThreadExecutor(can::Bus& bus) : ThreadExecutor(bus, Options{}) {}
   ThreadExecutor(can::Bus& bus, Options options);
-  // Detaches from the bus, then stops and joins the thread; queued tasks are dropped.
+  // Detaches from the bus, runs the tasks already posted, then stops and joins the thread;
+  // frames still queued are dropped. Services created through call() must be destroyed
+  // through call() before this, and no post() or call() may begin once it has begun.
   ~ThreadExecutor();
   ThreadExecutor(const ThreadExecutor&) = delete;
   ThreadExecutor& operator=(const ThreadExecutor&) = delete;
@@ -82,6 +84,7 @@ class ThreadExecutor final : private can::BusReceiver, private FrameSink {
   void send(const can::Frame& frame) override;
   void run();
   void waitForWork(std::unique_lock<std::mutex>& lock);
+  void drainTasks(std::unique_lock<std::mutex>& lock);
   void enqueue(Item item);
 
   can::Bus& bus_;

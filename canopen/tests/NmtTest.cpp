@@ -67,6 +67,29 @@ TEST_F(NmtFixture, MalformedOrUnknownCommandsAreIgnored) {
   EXPECT_EQ(slave.state(), NmtState::PreOperational);
 }
 
+TEST_F(NmtFixture, CommandsBeforeBootUpAreIgnored) {
+  nmt.command(NmtCommand::Start, 5);
+  net.settle();
+  EXPECT_EQ(slave.state(), NmtState::Initialising);
+  slave.boot();
+  net.settle();
+  EXPECT_EQ(slave.state(), NmtState::PreOperational);
+}
+
+TEST_F(NmtFixture, HeartbeatsKeepToTheirGridWhenServedLate) {
+  slave.setHeartbeatPeriod(100);
+  slave.boot();
+  net.settle();
+  net.takeWire();
+  // The engine is woken 30 ms late once (a loaded executor); the next heartbeat is still due at 200 ms.
+  device.advance(130ms);
+  device.advance(200ms);
+  device.advance(299ms);
+  EXPECT_EQ(net.takeWire(), (std::vector<std::string>{"705#7F", "705#7F"}));
+  device.advance(300ms);
+  EXPECT_EQ(net.takeWire(), (std::vector<std::string>{"705#7F"}));
+}
+
 TEST_F(NmtFixture, HeartbeatProducerFollowsStateAndPeriod) {
   slave.setHeartbeatPeriod(100);
   slave.boot();

@@ -131,5 +131,15 @@ TEST(ThreadExecutorTest, DestroyedWithFramesQueuedDetachesFromTheBus) {
   EXPECT_FALSE(bus.hasReceiver());
 }
 
+TEST(ThreadExecutorTest, TasksPostedBeforeDestructionStillRun) {
+  ManualBus bus;
+  std::atomic<int> ran{0};
+  {
+    ThreadExecutor executor(bus);
+    for (int i = 0; i < 1000; ++i) executor.post([&] { ++ran; });
+  }
+  EXPECT_EQ(ran.load(), 1000);
+}
+
 }  // namespace
 }  // namespace ostrel::canopen
