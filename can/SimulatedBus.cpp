@@ -168,7 +168,9 @@ bool SimulatedBus::send(SimulatedEndpoint& sender, const Frame& frame) {
     // Real clock: deliver now, unless a callback up the stack is delivering already.
     if (options_.clock == Clock::Real && !processing_) process(now);
   }
-  if (options_.clock == Clock::Real) wake_.notify_all();
+  // The wire thread is woken only when it has something to deliver: a synchronous delivery
+  // costs no wake-up and no contention on the bus lock.
+  if (options_.clock == Clock::Real && (options_.bitrate_bps != 0 || !deliveries_.empty())) wake_.notify_all();
   return true;
 }
 

@@ -51,9 +51,8 @@ void ThreadExecutor::onFrame(const can::Frame& frame) {
     }
     ++queuedFrames_;
     queue_.emplace_back(Received{frame, at});
-    pending_.store(true, std::memory_order_release);
   }
-  wake_.notify_one();
+  signalWork();
 }
 
 void ThreadExecutor::onBusState(can::BusState state) { enqueue(state); }
@@ -62,8 +61,15 @@ void ThreadExecutor::enqueue(Item item) {
   {
     std::lock_guard lock(mutex_);
     queue_.push_back(std::move(item));
-    pending_.store(true, std::memory_order_release);
   }
+  signalWork();
+}
+
+void ThreadExecutor::signalWork() {
+  // Raised after the lock is released, so a spinning engine thread that sees it does not then
+  // contend for the lock with this one. The flag only ends spinning early: the queue itself,
+  // read under the lock, decides what there is to do.
+  pending_.store(true, std::memory_order_release);
   wake_.notify_one();
 }
 

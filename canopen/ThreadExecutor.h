@@ -86,6 +86,7 @@ class ThreadExecutor final : private can::BusReceiver, private FrameSink {
   void waitForWork(std::unique_lock<std::mutex>& lock);
   void drainTasks(std::unique_lock<std::mutex>& lock);
   void enqueue(Item item);
+  void signalWork();
 
   can::Bus& bus_;
   const Options options_;
