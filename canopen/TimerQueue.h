@@ -1,6 +1,9 @@
 #pragma once
 // Deadlines of the protocol services, kept in a binary min-heap so that firing, arming and
 // cancelling are O(log n) however many nodes, PDOs and producers an engine has.
+//
+// Not thread-safe: a queue and its timers are used on the thread that runs their engine. A
+// Timer must not outlive its queue.
 
 #include <cstddef>
 #include <functional>
