@@ -33,21 +33,32 @@ Engine& VirtualBusNetwork::addEngine() {
 
 Micros VirtualBusNetwork::now() const { return toMicros(bus_.now()); }
 
+Micros VirtualBusNetwork::nextEvent() const {
+  Micros next = kNever;
+  for (const auto& node : nodes_) next = std::min(next, node->engine.nextDeadline());
+  // Ceil to whole microseconds: the engine clock never runs ahead of the bus.
+  if (const auto busNext = bus_.nextEvent()) next = std::min(next, std::chrono::ceil<Micros>(*busNext));
+  return next;
+}
+
+void VirtualBusNetwork::runEventsAt(Micros at) {
+  at = std::max(at, now());
+  bus_.runUntil(at);
+  for (auto& node : nodes_) node->engine.advance(at);
+}
+
 void VirtualBusNetwork::runUntil(Micros until) {
-  for (;;) {
-    Micros next = kNever;
-    for (auto& node : nodes_) next = std::min(next, node->engine.nextDeadline());
-    if (const auto busNext = bus_.nextEvent()) {
-      // Ceil to whole microseconds: the engine clock never runs ahead of the bus.
-      next = std::min(next, std::chrono::ceil<Micros>(*busNext));
-    }
-    if (next > until) break;
-    next = std::max(next, now());
-    bus_.runUntil(next);
-    for (auto& node : nodes_) node->engine.advance(next);
+  for (Micros next = nextEvent(); next <= until; next = nextEvent()) runEventsAt(next);
+  runEventsAt(until);
+}
+
+bool VirtualBusNetwork::runUntil(const std::function<bool()>& done, Micros limit) {
+  while (!done()) {
+    const Micros next = nextEvent();
+    if (next > limit) return false;
+    runEventsAt(next);
   }
-  bus_.runUntil(std::max(until, now()));
-  for (auto& node : nodes_) node->engine.advance(now());
+  return true;
 }
 
 }  // namespace ostrel::canopen

@@ -5,6 +5,7 @@
 // at 10 kbit/s takes its seconds of virtual time in microseconds of test time.
 
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -28,6 +29,10 @@ class VirtualBusNetwork {
 
   void runUntil(Micros until);
   void runFor(Micros span) { runUntil(now() + span); }
+  // Runs events in time order until `done()` holds (checked after each) or the next event lies
+  // beyond `limit`; true when done. Time stops at the event that completed it, so a caller
+  // waiting for an answer spends exactly the virtual time the answer took.
+  bool runUntil(const std::function<bool()>& done, Micros limit);
   Micros now() const;
 
  private:
@@ -40,6 +45,10 @@ class VirtualBusNetwork {
     std::unique_ptr<can::SimulatedEndpoint> port;
     Engine engine{*this};
   };
+
+  // The time of the next delivery or deadline (kNever: none).
+  Micros nextEvent() const;
+  void runEventsAt(Micros at);
 
   can::SimulatedBus& bus_;
   std::vector<std::unique_ptr<Node>> nodes_;

@@ -52,6 +52,25 @@ TEST(VirtualBusNetworkTest, SegmentedUploadTakesTheWireTimeOfItsFrames) {
   }
 }
 
+TEST(VirtualBusNetworkTest, RunningUntilDoneStopsAtTheCompletingEvent) {
+  Rig rig(125'000);
+  std::optional<SdoResult> result;
+  rig.client.upload(0x1008, 0, [&](const SdoResult& r) { result = r; });
+  ASSERT_TRUE(rig.net.runUntil([&] { return result.has_value(); }, 10s));
+  EXPECT_TRUE(result->ok());
+  EXPECT_EQ(rig.net.now(), std::chrono::ceil<Micros>(rig.onWire));
+
+  // An object the server does not have is aborted at once; with nothing left to happen, a
+  // wait for anything else ends without running to its limit.
+  result.reset();
+  rig.client.upload(0x1009, 0, [&](const SdoResult& r) { result = r; });
+  ASSERT_TRUE(rig.net.runUntil([&] { return result.has_value(); }, 10s));
+  EXPECT_EQ(result->abort, SdoAbort::NoObject);
+  const Micros settled = rig.net.now();
+  EXPECT_FALSE(rig.net.runUntil([] { return false; }, 10s));
+  EXPECT_EQ(rig.net.now(), settled);
+}
+
 TEST(VirtualBusNetworkTest, ANodeOffTheBusTimesOutAndIsReportedLost) {
   Rig rig(125'000);
   NmtSlave slave(rig.device, 3);
