@@ -45,21 +45,22 @@ bool isKnown(DataType type) {
   }
 }
 
-ObjectEntry& ObjectDictionary::add(std::uint16_t index, std::uint8_t sub, DataType type, Access access,
-                                   std::span<const std::uint8_t> value, bool pdoMappable) {
-  auto [it, inserted] = entries_.try_emplace(key(index, sub));
-  if (inserted) ++subCounts_[index];
+bool ObjectDictionary::add(std::uint16_t index, std::uint8_t sub, DataType type, Access access,
+                           std::span<const std::uint8_t> value, bool pdoMappable) {
+  const auto [it, inserted] = entries_.try_emplace(key(index, sub));
   ObjectEntry& e = it->second;
+  if (!inserted && e.type != type) return false;
+  if (inserted) ++subCounts_[index];
   e.type = type;
   e.access = access;
   e.pdoMappable = pdoMappable;
   e.value.assign(value.begin(), value.end());
   if (const std::size_t n = sizeOf(type)) e.value.resize(n, 0);
-  return e;
+  return true;
 }
 
-ObjectEntry& ObjectDictionary::addUnsigned(std::uint16_t index, std::uint8_t sub, DataType type, Access access,
-                                           std::uint64_t value, bool pdoMappable) {
+bool ObjectDictionary::addUnsigned(std::uint16_t index, std::uint8_t sub, DataType type, Access access,
+                                   std::uint64_t value, bool pdoMappable) {
   std::uint8_t bytes[8];
   for (std::size_t i = 0; i < 8; ++i) bytes[i] = static_cast<std::uint8_t>(value >> (8 * i));
   const std::size_t n = sizeOf(type);

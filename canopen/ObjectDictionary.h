@@ -73,11 +73,14 @@ class ObjectDictionary final : public ObjectAccess {
   // Runs before an SDO write is stored: a non-None result refuses the write with that abort.
   using WriteHook = std::function<SdoAbort(std::uint8_t sub, std::span<const std::uint8_t> data)>;
 
-  // Adds or replaces an entry. A fixed-size value is resized to its type's size.
-  ObjectEntry& add(std::uint16_t index, std::uint8_t sub, DataType type, Access access,
-                   std::span<const std::uint8_t> value, bool pdoMappable = false);
-  ObjectEntry& addUnsigned(std::uint16_t index, std::uint8_t sub, DataType type, Access access,
-                           std::uint64_t value, bool pdoMappable = false);
+  // Adds an entry, or replaces the access, mappability and value of an existing one. A fixed-size
+  // value is resized to its type's size. An entry keeps its first type: adding it again with
+  // another is refused (false, nothing changed), so that a fixed-size value keeps its size for
+  // the dictionary's lifetime and PDO mappings compiled against it stay valid.
+  bool add(std::uint16_t index, std::uint8_t sub, DataType type, Access access, std::span<const std::uint8_t> value,
+           bool pdoMappable = false);
+  bool addUnsigned(std::uint16_t index, std::uint8_t sub, DataType type, Access access, std::uint64_t value,
+                   bool pdoMappable = false);
 
   ObjectEntry* find(std::uint16_t index, std::uint8_t sub);
   const ObjectEntry* find(std::uint16_t index, std::uint8_t sub) const;
@@ -106,7 +109,7 @@ class ObjectDictionary final : public ObjectAccess {
   }
   SdoAbort locate(std::uint16_t index, std::uint8_t sub, ObjectEntry*& entry);
 
-  // Node-based: entry addresses stay valid while others are added (PDO mappings keep them).
+  // Node-based, and entries are never removed: their addresses stay valid (PDO mappings keep them).
   std::unordered_map<std::uint32_t, ObjectEntry> entries_;
   std::unordered_map<std::uint16_t, std::uint16_t> subCounts_;
   std::unordered_map<std::uint16_t, WriteHook> hooks_;

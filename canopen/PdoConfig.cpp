@@ -1,6 +1,21 @@
 #include "canopen/PdoConfig.h"
 
 namespace ostrel::canopen {
+namespace {
+
+// The restricted CAN-IDs of CiA 301: NMT, reserved ranges, the default SDO channels and NMT
+// error control.
+constexpr bool isRestricted(std::uint32_t canId) {
+  return canId <= 0x07F || (canId >= 0x101 && canId <= 0x180) || (canId >= 0x581 && canId <= 0x5FF) ||
+         (canId >= 0x601 && canId <= 0x67F) || (canId >= 0x6E0 && canId <= 0x6FF) || canId >= 0x701;
+}
+
+}  // namespace
+
+SdoAbort checkPdoCobId(std::uint32_t cobId) {
+  const std::uint32_t canId = cobId & ~(PdoConfig::kInvalid | PdoConfig::kNoRtr);
+  return canId > 0x7FF || isRestricted(canId) ? SdoAbort::InvalidValue : SdoAbort::None;
+}
 
 std::uint32_t PdoConfig::mappedBits() const {
   std::uint32_t bits = 0;

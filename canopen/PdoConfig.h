@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "canopen/ObjectDictionary.h"
+#include "canopen/SdoAbort.h"
 
 namespace ostrel::canopen {
 
@@ -27,9 +28,10 @@ struct PdoMapping {
 };
 
 struct PdoConfig {
+  // COB-ID (sub-index 1): bits 10..0 the CAN-ID, or with bit 29 set a 29-bit CAN-ID in bits 28..0
+  // (not supported); and these flags:
   static constexpr std::uint32_t kInvalid = 0x80000000;  // bit 31: PDO does not exist / not valid
   static constexpr std::uint32_t kNoRtr = 0x40000000;    // bit 30: no RTR allowed on this PDO
-  static constexpr std::uint32_t kExtended = 0x20000000; // bit 29: 29-bit identifier (unsupported)
 
   std::uint32_t cobId = kInvalid;        // sub-index 1, as stored
   std::uint8_t transmissionType = 0xFF;  // sub-index 2
@@ -38,12 +40,18 @@ struct PdoConfig {
   std::uint8_t syncStart = 0;            // sub-index 6, transmit PDOs
   std::vector<PdoMapping> mapping;       // at most 64 entries
 
-  bool valid() const { return (cobId & (kInvalid | kExtended)) == 0; }
+  // Bit 31 clear: the PDO exists and is to run (see checkPdoCobId() for whether it can).
+  bool valid() const { return (cobId & kInvalid) == 0; }
   bool rtrAllowed() const { return (cobId & kNoRtr) == 0; }
   std::uint16_t canId() const { return static_cast<std::uint16_t>(cobId & 0x7FF); }
   std::uint32_t mappedBits() const;
   friend bool operator==(const PdoConfig&, const PdoConfig&) = default;
 };
+
+// Whether a PDO can run on the CAN-ID of this COB-ID, bits 31 and 30 aside: InvalidValue for a
+// 29-bit CAN-ID (bit 29, or any of bits 28..11, set) and for a CAN-ID that CiA 301 restricts to
+// other services (NMT, SDO, NMT error control, reserved); None otherwise.
+SdoAbort checkPdoCobId(std::uint32_t cobId);
 
 // The parameters of one PDO from a dictionary; nullopt when the communication object is absent.
 // Missing sub-indices keep their defaults; mapping entries beyond sub-index 0's count are ignored.

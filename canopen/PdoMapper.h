@@ -9,8 +9,9 @@
 // (the value is zero-extended). Dummy entries (index 0x0001..0x0007, the data types BOOLEAN to
 // UNSIGNED32) occupy bits without touching any object: skipped on reception, zero on transmission.
 //
-// The compiled form points at dictionary entries: it stays valid while entries are added, and
-// must be compiled again if a mapped entry is removed or re-added with another type.
+// The compiled form points at dictionary entries. Entries are never removed and keep their type
+// (ObjectDictionary::add refuses to change it), so it stays valid as long as the dictionary.
+// Access rights and mappability are checked when compiling; changes to them apply from the next.
 
 #include <array>
 #include <cstdint>
@@ -27,10 +28,6 @@ enum class PdoDirection : std::uint8_t {
   Receive,   // objects are written from frames: they must be writable
   Transmit,  // objects are read into frames: they must be readable
 };
-
-// A COB-ID (sub-index 1) a PDO can work with: an 11-bit identifier, bits 11..29 clear (no
-// 29-bit frames). Bits 30 (no RTR) and 31 (not valid) may be set.
-constexpr bool isSupportedCobId(std::uint32_t cobId) { return (cobId & 0x3FFFF800) == 0; }
 
 using PdoBytes = std::array<std::uint8_t, 8>;
 

@@ -25,13 +25,10 @@ void Rpdo::disable() {
 SdoAbort Rpdo::configure(const PdoConfig& config) {
   disable();
   status_ = SdoAbort::None;
-  if ((config.cobId & PdoConfig::kInvalid) != 0) return status_;
-  if (!isSupportedCobId(config.cobId) ||
-      !(isSynchronousType(config.transmissionType) || isEventType(config.transmissionType))) {
-    status_ = SdoAbort::InvalidValue;
-    return status_;
-  }
-  status_ = mapper_.compile(od_, config.mapping, PdoDirection::Receive);
+  if (!config.valid()) return status_;
+  const bool knownType = isSynchronousType(config.transmissionType) || isEventType(config.transmissionType);
+  status_ = knownType ? checkPdoCobId(config.cobId) : SdoAbort::InvalidValue;
+  if (status_ == SdoAbort::None) status_ = mapper_.compile(od_, config.mapping, PdoDirection::Receive);
   if (status_ != SdoAbort::None) return status_;
   synchronous_ = isSynchronousType(config.transmissionType);
   eventTimer_ = fromMillis(config.eventTimer_ms);

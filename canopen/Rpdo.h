@@ -45,8 +45,8 @@ class Rpdo final : private FrameListener, public SyncObserver {
   Rpdo& operator=(const Rpdo&) = delete;
 
   // Takes a new configuration. A COB-ID with bit 31 set disables the PDO. Errors (the PDO is
-  // then disabled): InvalidValue for a 29-bit or malformed COB-ID or a transmission type other
-  // than 0..240, 254, 255; the mapping's errors from PdoMapper::compile.
+  // then disabled): InvalidValue for a COB-ID checkPdoCobId() refuses or a transmission type
+  // other than 0..240, 254, 255; the mapping's errors from PdoMapper::compile.
   SdoAbort configure(const PdoConfig& config);
   SdoAbort status() const { return status_; }
   bool enabled() const { return enabled_; }

@@ -20,36 +20,38 @@ SdoAbort SdoBlockSender::sendSubBlock(Engine& engine, std::uint16_t cobId, std::
   return SdoAbort::None;
 }
 
-SdoAbort SdoBlockSender::onAck(const sdo::Payload& ack, Engine& engine, std::uint16_t cobId) {
+SdoBlockSender::Outcome SdoBlockSender::onAck(const sdo::Payload& ack, Engine& engine, std::uint16_t cobId) {
   // Block ack: 0xA2, ackseq (last segment received in sequence), blksize of the next sub-block.
-  if (ack[1] > inFlight_) return SdoAbort::InvalidSequence;
+  if (ack[1] > inFlight_) return {.abort = SdoAbort::InvalidSequence};
   acked_ += ack[1];
   inFlight_ = 0;
-  if (!finished()) return sendSubBlock(engine, cobId, ack[2]);
+  const bool progress = ack[1] != 0;
+  if (!finished()) return {.abort = sendSubBlock(engine, cobId, ack[2]), .progress = progress};
   // End block: 0xC1 | n<<2 (n: unused bytes of the last segment), CRC little-endian in bytes 1-2.
   const std::uint16_t crc = crc_ ? sdoCrc(data_) : 0;
   const auto command = static_cast<std::uint8_t>(0xC1 | (sdo::unusedInLast(data_.size()) << 2));
   engine.send(can::Frame::fromParts(cobId, sdo::payloadOf(command | (std::uint64_t{crc} << 8))));
-  return SdoAbort::None;
+  return {.progress = progress};
 }
 
 SdoBlockReceiver::Outcome SdoBlockReceiver::onSegment(const sdo::Payload& p, SdoBuffer& buffer) {
   // Sub-block segment: c<<7 | seqno, 7 data bytes.
   const auto seqNo = static_cast<std::uint8_t>(p[0] & 0x7F);
   const bool last = (p[0] & 0x80) != 0;
-  if (seqNo == 0 || seqNo > blockSize_) return {SdoAbort::InvalidSequence, false};
+  if (seqNo == 0 || seqNo > blockSize_) return {.abort = SdoAbort::InvalidSequence};
   // Out of sequence means a segment before it was lost: skip it, the sender resends it after
-  // our ack names the last good one.
-  if (seqNo == lastGood_ + 1) {
+  // our ack names the last good one. A duplicate is skipped alike.
+  const bool inSequence = seqNo == lastGood_ + 1;
+  if (inSequence) {
     if (last) {
       last_ = p;  // its unused bytes are known only from the end frame
       lastReceived_ = true;
     } else if (!buffer.append(std::span(p).subspan(1))) {
-      return {SdoAbort::OutOfMemory, false};
+      return {.abort = SdoAbort::OutOfMemory};
     }
     lastGood_ = seqNo;
   }
-  return {SdoAbort::None, last || seqNo == blockSize_};
+  return {.progress = inSequence, .acknowledge = last || seqNo == blockSize_};
 }
 
 sdo::Payload SdoBlockReceiver::acknowledge(std::uint8_t blockSize) {

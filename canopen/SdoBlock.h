@@ -7,6 +7,11 @@
 // A sub-block is up to blksize segments numbered 1..blksize. The receiver takes them in order
 // and acknowledges the last one it got in sequence; the sender starts the next sub-block, again
 // numbered from 1, at the first segment not acknowledged, so a lost segment is simply resent.
+//
+// Each side restarts its timeout only on progress: a new segment taken in sequence, or an ack
+// confirming at least one segment. Duplicates, segments out of sequence and acks confirming
+// nothing are still answered, but cannot hold a transfer open: progress is bounded by the data
+// (the receiver's limit, the sender's data), and so is the time a peer can keep a transfer going.
 
 #include <cstddef>
 #include <cstdint>
@@ -20,6 +25,11 @@ namespace ostrel::canopen {
 
 class SdoBlockSender {
  public:
+  struct Outcome {
+    SdoAbort abort = SdoAbort::None;  // to be sent: the transfer fails
+    bool progress = false;            // segments were confirmed: restart the timeout
+  };
+
   // data must stay unchanged until the transfer ends; crc: both sides use the CRC.
   void start(std::span<const std::uint8_t> data, bool crc) {
     data_ = data;
@@ -30,8 +40,7 @@ class SdoBlockSender {
   // Sends the next sub-block of up to blockSize segments on cobId; InvalidBlockSize outside 1..127.
   SdoAbort sendSubBlock(Engine& engine, std::uint16_t cobId, std::uint8_t blockSize);
   // A block ack: sends the next sub-block, or the end frame once every segment is confirmed.
-  // Returns the abort to send when the ack is not valid.
-  SdoAbort onAck(const sdo::Payload& ack, Engine& engine, std::uint16_t cobId);
+  Outcome onAck(const sdo::Payload& ack, Engine& engine, std::uint16_t cobId);
   // The end frame has been sent: only the end response is still due.
   bool finished() const { return acked_ == sdo::segmentCount(data_.size()); }
 
@@ -46,6 +55,7 @@ class SdoBlockReceiver {
  public:
   struct Outcome {
     SdoAbort abort = SdoAbort::None;  // to be sent: the transfer fails
+    bool progress = false;            // a new segment was taken: restart the timeout
     bool acknowledge = false;         // the sub-block ends here: send acknowledge()
   };
 

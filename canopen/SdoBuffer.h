@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "canopen/SdoAbort.h"
+#include "canopen/SdoFrames.h"
 
 namespace ostrel::canopen {
 
@@ -29,8 +30,8 @@ class SdoBuffer {
   bool append(std::span<const std::uint8_t> data) {
     if (data.size() > limit_ - size_) return false;
     if (size_ + data.size() > bytes_.size()) grow(size_ + data.size());
-    if (data.size() == kSegment) {
-      std::memcpy(bytes_.data() + size_, data.data(), kSegment);  // a full segment, copied inline
+    if (data.size() == sdo::kSegmentSize) {
+      std::memcpy(bytes_.data() + size_, data.data(), sdo::kSegmentSize);  // a full segment, copied inline
     } else if (!data.empty()) {
       // memmove: a download may send data viewed in this very buffer (the last upload's result).
       std::memmove(bytes_.data() + size_, data.data(), data.size());
@@ -53,8 +54,6 @@ class SdoBuffer {
   std::size_t size() const { return size_; }
 
  private:
-  static constexpr std::size_t kSegment = 7;  // data bytes of a full SDO segment
-
   void grow(std::size_t needed);
 
   std::vector<std::uint8_t> bytes_;

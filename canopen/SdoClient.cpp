@@ -10,7 +10,7 @@ using sdo::ServerCommand;
 SdoClient::SdoClient(Engine& engine, SdoClientConfig config)
     : engine_(engine), config_(config), timer_(engine.timers(), [this](Micros now) { onTimer(now); }) {
   config_.blockSize = std::clamp<std::uint8_t>(config_.blockSize, 1, sdo::kMaxBlockSize);
-  listener_.listen(config_.responseCobId);
+  listener_.listen(config_.channel.responseCobId);
 }
 
 bool SdoClient::begin(State state, std::uint16_t index, std::uint8_t sub, Done& done, std::size_t downloadSize) {
@@ -44,11 +44,9 @@ bool SdoClient::download(std::uint16_t index, std::uint8_t sub, std::span<const 
   if (busy()) return false;
   if (begin(State::DownloadInitiate, index, sub, done, data.size())) {
     buffer_.assign(data);
-    if (!data.empty() && data.size() <= 4) {
-      // Initiate download request, expedited with size: 0x20 | n<<2 | e<<1 | s (e=s=1, n = 4 - size:
-      // 0x23/0x27/0x2B/0x2F), index, sub, the data in bytes 4-7.
-      send(sdo::withMultiplexer(static_cast<std::uint8_t>(0x23 | ((4 - data.size()) << 2)), index, sub,
-                                sdo::expeditedData(data)));
+    if (sdo::fitsExpedited(data.size())) {
+      // Initiate download request, expedited with size: 0x23/0x27/0x2B/0x2F, index, sub, the data.
+      send(sdo::expeditedInitiate(0x20, index, sub, data));
     } else {
       // Initiate download request, segmented with size: 0x21, index, sub, size.
       send(sdo::withMultiplexer(0x21, index, sub, static_cast<std::uint32_t>(data.size())));
@@ -117,14 +115,11 @@ void SdoClient::onUploadInitiate(const sdo::Payload& p) {
   // four bytes when s=0, the first 4-n when s=1) or the size (e=0, s=1).
   if (sdo::serverCommand(p) != ServerCommand::InitiateUpload) return fail(SdoAbort::InvalidCommand);
   if (!sdo::addresses(p, index_, sub_)) return;
-  const bool expedited = (p[0] & 0x02) != 0;
-  const bool sized = (p[0] & 0x01) != 0;
-  if (expedited) {
-    const std::size_t size = sized ? 4 - ((p[0] >> 2) & 0x03) : 4;
-    if (!buffer_.append(std::span(p).subspan(4, size))) return fail(SdoAbort::OutOfMemory);
+  if (sdo::isExpedited(p)) {
+    if (!buffer_.append(sdo::expeditedBytes(p))) return fail(SdoAbort::OutOfMemory);
     return finish(SdoAbort::None, false);
   }
-  if (sized) {
+  if (sdo::isSized(p)) {
     if (const SdoAbort a = buffer_.indicate(sdo::dataOf(p)); a != SdoAbort::None) return fail(a);
   }
   toggle_ = false;
@@ -136,10 +131,9 @@ void SdoClient::onUploadInitiate(const sdo::Payload& p) {
 void SdoClient::onUploadSegment(const sdo::Payload& p) {
   // Upload segment response: t<<4 | n<<1 | c, 7 bytes of which the last n carry no data; c=1 ends.
   if (sdo::serverCommand(p) != ServerCommand::UploadSegment) return fail(SdoAbort::InvalidCommand);
-  if (((p[0] & 0x10) != 0) != toggle_) return fail(SdoAbort::ToggleBit);
-  const std::size_t unused = (p[0] >> 1) & 0x07;
-  if (!buffer_.append(std::span(p).subspan(1, sdo::kSegmentSize - unused))) return fail(SdoAbort::OutOfMemory);
-  if ((p[0] & 0x01) != 0) {
+  if (sdo::toggleOf(p) != toggle_) return fail(SdoAbort::ToggleBit);
+  if (!buffer_.append(sdo::segmentBytes(p))) return fail(SdoAbort::OutOfMemory);
+  if (sdo::isLastSegment(p)) {
     if (const SdoAbort a = buffer_.complete(); a != SdoAbort::None) return fail(a);
     return finish(SdoAbort::None, false);
   }
@@ -151,8 +145,7 @@ void SdoClient::onDownloadInitiate(const sdo::Payload& p) {
   // Initiate download response: 0x60, index, sub.
   if (sdo::serverCommand(p) != ServerCommand::InitiateDownload) return fail(SdoAbort::InvalidCommand);
   if (!sdo::addresses(p, index_, sub_)) return;
-  const std::size_t size = buffer_.size();
-  if (size != 0 && size <= 4) return finish(SdoAbort::None, false);  // it was expedited
+  if (sdo::fitsExpedited(buffer_.size())) return finish(SdoAbort::None, false);  // it was expedited
   toggle_ = false;
   segment_ = 0;
   state_ = State::DownloadSegment;
@@ -160,19 +153,14 @@ void SdoClient::onDownloadInitiate(const sdo::Payload& p) {
 }
 
 void SdoClient::sendDownloadSegment() {
-  // Download segment request: t<<4 | n<<1 | c, 7 bytes of which the last n carry no data; c=1 on
-  // the last segment.
-  const std::size_t size = buffer_.size();
-  const bool last = segment_ + 1 == sdo::segmentCount(size);
-  const auto command =
-      static_cast<std::uint8_t>((toggle_ ? 0x10 : 0x00) | (last ? (sdo::unusedInLast(size) << 1) | 0x01 : 0x00));
-  send(sdo::segmentPayload(command, buffer_.view(), segment_));
+  // Download segment request: t<<4 | n<<1 | c, 7 bytes of which the last n carry no data.
+  send(sdo::toggledSegment(toggle_, buffer_.view(), segment_));
 }
 
 void SdoClient::onDownloadSegment(const sdo::Payload& p) {
   // Download segment response: 0x20 | t<<4.
   if (sdo::serverCommand(p) != ServerCommand::DownloadSegment) return fail(SdoAbort::InvalidCommand);
-  if (((p[0] & 0x10) != 0) != toggle_) return fail(SdoAbort::ToggleBit);
+  if (sdo::toggleOf(p) != toggle_) return fail(SdoAbort::ToggleBit);
   if (++segment_ == sdo::segmentCount(buffer_.size())) return finish(SdoAbort::None, false);
   toggle_ = !toggle_;
   sendDownloadSegment();
@@ -187,14 +175,17 @@ void SdoClient::onBlockDownload(const sdo::Payload& p) {
     if (!sdo::addresses(p, index_, sub_)) return;
     blockSender_.start(buffer_.view(), (p[0] & 0x04) != 0);
     state_ = State::BlockDownloadSubBlock;
-    if (const SdoAbort a = blockSender_.sendSubBlock(engine_, config_.requestCobId, p[4]); a != SdoAbort::None)
+    if (const SdoAbort a = blockSender_.sendSubBlock(engine_, config_.channel.requestCobId, p[4]);
+        a != SdoAbort::None)
       return fail(a);
     return restartTimeout();
   }
   if (state_ == State::BlockDownloadSubBlock && kind == sdo::ReceiverFrame::Ack) {
-    if (const SdoAbort a = blockSender_.onAck(p, engine_, config_.requestCobId); a != SdoAbort::None) return fail(a);
+    const SdoBlockSender::Outcome outcome = blockSender_.onAck(p, engine_, config_.channel.requestCobId);
+    if (outcome.abort != SdoAbort::None) return fail(outcome.abort);
     if (blockSender_.finished()) state_ = State::BlockDownloadEnd;
-    return restartTimeout();
+    if (outcome.progress) restartTimeout();
+    return;
   }
   if (state_ == State::BlockDownloadEnd && kind == sdo::ReceiverFrame::EndResponse)
     return finish(SdoAbort::None, false);
@@ -220,9 +211,10 @@ void SdoClient::onBlockUploadInitiate(const sdo::Payload& p) {
 void SdoClient::onBlockUploadSegment(const sdo::Payload& p) {
   const SdoBlockReceiver::Outcome outcome = blockReceiver_.onSegment(p, buffer_);
   if (outcome.abort != SdoAbort::None) return fail(outcome.abort);
-  if (!outcome.acknowledge) return restartTimeout();
+  if (outcome.progress) restartTimeout();
+  if (!outcome.acknowledge) return;
   if (blockReceiver_.lastReceived()) state_ = State::BlockUploadEnd;
-  send(blockReceiver_.acknowledge(config_.blockSize));
+  transmit(blockReceiver_.acknowledge(config_.blockSize));
 }
 
 void SdoClient::onBlockUploadEnd(const sdo::Payload& p) {
@@ -231,12 +223,16 @@ void SdoClient::onBlockUploadEnd(const sdo::Payload& p) {
     return fail(SdoAbort::InvalidCommand);
   if (const SdoAbort a = blockReceiver_.end(p, buffer_); a != SdoAbort::None) return fail(a);
   // End block upload response: 0xA1.
-  engine_.send(can::Frame::fromParts(config_.requestCobId, sdo::payloadOf(0xA1)));
+  transmit(sdo::payloadOf(0xA1));
   finish(SdoAbort::None, false);
 }
 
+void SdoClient::transmit(const sdo::Payload& p) {
+  engine_.send(can::Frame::fromParts(config_.channel.requestCobId, p));
+}
+
 void SdoClient::send(const sdo::Payload& p) {
-  engine_.send(can::Frame::fromParts(config_.requestCobId, p));
+  transmit(p);
   restartTimeout();
 }
 
@@ -251,7 +247,7 @@ void SdoClient::onTimer(Micros now) {
 }
 
 void SdoClient::fail(SdoAbort reason) {
-  engine_.send(can::Frame::fromParts(config_.requestCobId, sdo::abortPayload(index_, sub_, reason)));
+  transmit(sdo::abortPayload(index_, sub_, reason));
   finish(reason, false);
 }
 

@@ -27,14 +27,15 @@
 #include "canopen/SdoAbort.h"
 #include "canopen/SdoBlock.h"
 #include "canopen/SdoBuffer.h"
+#include "canopen/SdoChannel.h"
 #include "canopen/SdoFrames.h"
 
 namespace ostrel::canopen {
 
 struct SdoClientConfig {
-  std::uint16_t requestCobId = 0x600;   // client -> server (0x600 + node ID by default)
-  std::uint16_t responseCobId = 0x580;  // server -> client (0x580 + node ID by default)
-  // Without an answer (finite); restarted for every frame sent and every block segment received.
+  SdoChannel channel;
+  // Without progress (finite): restarted by every request sent and, in a block transfer, by every
+  // new segment received or ack confirming segments; repeated frames do not restart it.
   Micros timeout = fromMillis(1000);
   // Upload data beyond this is refused (abort OutOfMemory on the wire and to the caller); it is
   // the most memory a server can make the client hold.
@@ -43,12 +44,7 @@ struct SdoClientConfig {
   // Block uploads of at most this many bytes may be served by the server as normal uploads; 0: never.
   std::uint8_t protocolSwitchThreshold = 0;
 
-  static SdoClientConfig forNode(std::uint8_t nodeId) {
-    SdoClientConfig c;
-    c.requestCobId = static_cast<std::uint16_t>(0x600 + nodeId);
-    c.responseCobId = static_cast<std::uint16_t>(0x580 + nodeId);
-    return c;
-  }
+  static SdoClientConfig forNode(std::uint8_t nodeId) { return {.channel = SdoChannel::forNode(nodeId)}; }
 };
 
 struct SdoResult {
@@ -83,6 +79,8 @@ class SdoClient {
   bool downloadBlock(std::uint16_t index, std::uint8_t sub, std::span<const std::uint8_t> data, Done done);
   // Ends the open transfer with an abort frame carrying `reason`; done reports it. False if idle.
   bool abort(SdoAbort reason);
+  // The timeout of the transfers started from now on (finite).
+  void setTimeout(Micros timeout) { config_.timeout = timeout; }
 
  private:
   // Each state waits for one kind of server frame.
@@ -112,6 +110,8 @@ class SdoClient {
   void onBlockUploadSegment(const sdo::Payload& p);
   void onBlockUploadEnd(const sdo::Payload& p);
   void sendDownloadSegment();
+  // Sends a frame; send() also restarts the timeout, for a request that moves the transfer on.
+  void transmit(const sdo::Payload& p);
   void send(const sdo::Payload& p);
   void restartTimeout();
   void onTimer(Micros now);

@@ -86,11 +86,22 @@ constexpr Payload withMultiplexer(std::uint8_t command, std::uint16_t index, std
   return payloadOf(command | (std::uint64_t{index} << 8) | (std::uint64_t{sub} << 24) | (std::uint64_t{data} << 32));
 }
 
-// Expedited data (at most 4 bytes) as the value of bytes 4-7.
-constexpr std::uint32_t expeditedData(std::span<const std::uint8_t> bytes) {
-  std::uint32_t data = 0;
-  for (std::size_t i = 0; i < bytes.size() && i < 4; ++i) data |= std::uint32_t{bytes[i]} << (8 * i);
-  return data;
+// Expedited transfer: the data travel in the initiate frame. An empty value goes segmented.
+constexpr bool fitsExpedited(std::size_t size) { return size != 0 && size <= 4; }
+
+// Initiate frame with expedited data, both directions (download request 0x20, upload response
+// 0x40): command | n<<2 | e<<1 | s with e=s=1 and n = 4 - size, index, sub, the data in bytes 4-7.
+constexpr Payload expeditedInitiate(std::uint8_t command, std::uint16_t index, std::uint8_t sub,
+                                    std::span<const std::uint8_t> data) {
+  std::uint32_t value = 0;
+  for (std::size_t i = 0; i < data.size() && i < 4; ++i) value |= std::uint32_t{data[i]} << (8 * i);
+  return withMultiplexer(static_cast<std::uint8_t>(command | ((4 - data.size()) << 2) | 0x03), index, sub, value);
+}
+constexpr bool isExpedited(const Payload& p) { return (p[0] & 0x02) != 0; }  // e
+constexpr bool isSized(const Payload& p) { return (p[0] & 0x01) != 0; }      // s
+// The data of an expedited initiate frame: the first 4-n of bytes 4-7 when s=1, all four when s=0.
+constexpr std::span<const std::uint8_t> expeditedBytes(const Payload& p) {
+  return std::span(p).subspan(4, isSized(p) ? 4 - ((p[0] >> 2) & 0x03) : 4);
 }
 
 // Abort transfer, both directions: 0x80 | index | sub | abort code (LE).
@@ -121,6 +132,21 @@ inline Payload segmentPayload(std::uint8_t command, std::span<const std::uint8_t
     for (std::size_t i = 0; i < n; ++i) word |= std::uint64_t{data[offset + i]} << (8 * (i + 1));
   }
   return payloadOf(word | command);
+}
+
+// Segment of a segmented transfer, both directions: t<<4 | n<<1 | c, then 7 bytes of which the
+// last n carry no data; c=1 on the data's last segment.
+inline Payload toggledSegment(bool toggle, std::span<const std::uint8_t> data, std::size_t segment) {
+  const bool last = segment + 1 == segmentCount(data.size());
+  const auto command =
+      static_cast<std::uint8_t>((toggle ? 0x10 : 0x00) | (last ? (unusedInLast(data.size()) << 1) | 0x01 : 0x00));
+  return segmentPayload(command, data, segment);
+}
+constexpr bool toggleOf(const Payload& p) { return (p[0] & 0x10) != 0; }     // t
+constexpr bool isLastSegment(const Payload& p) { return (p[0] & 0x01) != 0; }  // c
+// The data of a received segment: bytes 1-7 less the n unused ones.
+constexpr std::span<const std::uint8_t> segmentBytes(const Payload& p) {
+  return std::span(p).subspan(1, kSegmentSize - ((p[0] >> 1) & 0x07));
 }
 
 }  // namespace ostrel::canopen::sdo

@@ -14,7 +14,7 @@ SdoServer::SdoServer(Engine& engine, ObjectAccess& objects, SdoServerConfig conf
       config_(config),
       timer_(engine.timers(), [this](Micros now) { onTimer(now); }) {
   config_.blockSize = std::clamp<std::uint8_t>(config_.blockSize, 1, sdo::kMaxBlockSize);
-  listener_.listen(config_.requestCobId);
+  listener_.listen(config_.channel.requestCobId);
 }
 
 void SdoServer::onRequest(const can::Frame& frame, Micros) {
@@ -52,13 +52,11 @@ void SdoServer::onInitiateDownload(const sdo::Payload& p) {
   buffer_.receive(config_.maxDownloadSize);
   // Initiate download response: 0x60, index, sub.
   const sdo::Payload response = sdo::withMultiplexer(0x60, index_, sub_);
-  const bool sized = (p[0] & 0x01) != 0;
-  if ((p[0] & 0x02) != 0) {
-    const std::size_t size = sized ? 4 - ((p[0] >> 2) & 0x03) : 4;
-    if (!buffer_.append(std::span(p).subspan(4, size))) return fail(SdoAbort::OutOfMemory);
+  if (sdo::isExpedited(p)) {
+    if (!buffer_.append(sdo::expeditedBytes(p))) return fail(SdoAbort::OutOfMemory);
     return store(response);
   }
-  if (sized) {
+  if (sdo::isSized(p)) {
     if (const SdoAbort a = buffer_.indicate(sdo::dataOf(p)); a != SdoAbort::None) return fail(a);
   }
   toggle_ = false;
@@ -68,12 +66,11 @@ void SdoServer::onInitiateDownload(const sdo::Payload& p) {
 
 void SdoServer::onDownloadSegment(const sdo::Payload& p) {
   // Download segment request: t<<4 | n<<1 | c, 7 bytes of which the last n carry no data; c=1 ends.
-  if (((p[0] & 0x10) != 0) != toggle_) return fail(SdoAbort::ToggleBit);
-  const std::size_t unused = (p[0] >> 1) & 0x07;
-  if (!buffer_.append(std::span(p).subspan(1, sdo::kSegmentSize - unused))) return fail(SdoAbort::OutOfMemory);
+  if (sdo::toggleOf(p) != toggle_) return fail(SdoAbort::ToggleBit);
+  if (!buffer_.append(sdo::segmentBytes(p))) return fail(SdoAbort::OutOfMemory);
   // Download segment response: 0x20 | t<<4.
   const sdo::Payload response = sdo::payloadOf(toggle_ ? 0x30 : 0x20);
-  if ((p[0] & 0x01) != 0) {
+  if (sdo::isLastSegment(p)) {
     if (const SdoAbort a = buffer_.complete(); a != SdoAbort::None) return fail(a);
     return store(response);
   }
@@ -99,12 +96,10 @@ bool SdoServer::read(std::span<const std::uint8_t>& value) {
 }
 
 void SdoServer::startUpload(std::span<const std::uint8_t> value) {
-  if (!value.empty() && value.size() <= 4) {
-    // Initiate upload response, expedited with size: 0x40 | n<<2 | e<<1 | s with e=s=1 and
-    // n = 4 - size (0x43/0x47/0x4B/0x4F), index, sub, the data in bytes 4-7.
+  if (sdo::fitsExpedited(value.size())) {
+    // Initiate upload response, expedited with size: 0x43/0x47/0x4B/0x4F, index, sub, the data.
     close();
-    return respond(sdo::withMultiplexer(static_cast<std::uint8_t>(0x43 | ((4 - value.size()) << 2)), index_, sub_,
-                                        sdo::expeditedData(value)));
+    return respond(sdo::expeditedInitiate(0x40, index_, sub_, value));
   }
   buffer_.assign(value);
   toggle_ = false;
@@ -116,15 +111,10 @@ void SdoServer::startUpload(std::span<const std::uint8_t> value) {
 
 void SdoServer::onUploadSegment(const sdo::Payload& p) {
   // Upload segment request: 0x60 | t<<4.
-  if (((p[0] & 0x10) != 0) != toggle_) return fail(SdoAbort::ToggleBit);
-  // Upload segment response: t<<4 | n<<1 | c, 7 bytes of which the last n carry no data; c=1 on
-  // the last segment.
-  const std::size_t size = buffer_.size();
-  const bool last = segment_ + 1 == sdo::segmentCount(size);
-  const auto command =
-      static_cast<std::uint8_t>((toggle_ ? 0x10 : 0x00) | (last ? (sdo::unusedInLast(size) << 1) | 0x01 : 0x00));
-  const sdo::Payload r = sdo::segmentPayload(command, buffer_.view(), segment_);
-  if (last) {
+  if (sdo::toggleOf(p) != toggle_) return fail(SdoAbort::ToggleBit);
+  // Upload segment response: t<<4 | n<<1 | c, 7 bytes of which the last n carry no data.
+  const sdo::Payload r = sdo::toggledSegment(toggle_, buffer_.view(), segment_);
+  if (sdo::isLastSegment(r)) {
     close();
   } else {
     ++segment_;
@@ -151,7 +141,7 @@ void SdoServer::onInitiateBlockDownload(const sdo::Payload& p) {
 void SdoServer::onBlockDownloadSegment(const sdo::Payload& p) {
   const SdoBlockReceiver::Outcome outcome = blockReceiver_.onSegment(p, buffer_);
   if (outcome.abort != SdoAbort::None) return fail(outcome.abort);
-  waitFor(outcome.acknowledge && blockReceiver_.lastReceived() ? State::BlockDownloadEnd : state_);
+  if (outcome.progress) waitFor(blockReceiver_.lastReceived() ? State::BlockDownloadEnd : State::BlockDownloadSubBlock);
   if (outcome.acknowledge) respond(blockReceiver_.acknowledge(config_.blockSize));
 }
 
@@ -184,15 +174,16 @@ void SdoServer::onBlockUpload(const sdo::Payload& p) {
   // blksize; end response 0xA1.
   const sdo::ReceiverFrame kind = sdo::receiverFrame(p);
   if (state_ == State::BlockUploadStart && kind == sdo::ReceiverFrame::Start) {
-    if (const SdoAbort a = blockSender_.sendSubBlock(engine_, config_.responseCobId, uploadBlockSize_);
+    if (const SdoAbort a = blockSender_.sendSubBlock(engine_, config_.channel.responseCobId, uploadBlockSize_);
         a != SdoAbort::None)
       return fail(a);
     return waitFor(State::BlockUploadSubBlock);
   }
   if (state_ == State::BlockUploadSubBlock && kind == sdo::ReceiverFrame::Ack) {
-    if (const SdoAbort a = blockSender_.onAck(p, engine_, config_.responseCobId); a != SdoAbort::None)
-      return fail(a);
-    return waitFor(blockSender_.finished() ? State::BlockUploadEnd : State::BlockUploadSubBlock);
+    const SdoBlockSender::Outcome outcome = blockSender_.onAck(p, engine_, config_.channel.responseCobId);
+    if (outcome.abort != SdoAbort::None) return fail(outcome.abort);
+    if (outcome.progress) waitFor(blockSender_.finished() ? State::BlockUploadEnd : State::BlockUploadSubBlock);
+    return;
   }
   if (state_ == State::BlockUploadEnd && kind == sdo::ReceiverFrame::EndResponse) return close();
   fail(SdoAbort::InvalidCommand);
@@ -205,7 +196,9 @@ void SdoServer::store(const sdo::Payload& response) {
   respond(response);
 }
 
-void SdoServer::respond(const sdo::Payload& p) { engine_.send(can::Frame::fromParts(config_.responseCobId, p)); }
+void SdoServer::respond(const sdo::Payload& p) {
+  engine_.send(can::Frame::fromParts(config_.channel.responseCobId, p));
+}
 
 void SdoServer::waitFor(State state) {
   state_ = state;

@@ -27,25 +27,21 @@
 #include "canopen/ObjectDictionary.h"
 #include "canopen/SdoBlock.h"
 #include "canopen/SdoBuffer.h"
+#include "canopen/SdoChannel.h"
 #include "canopen/SdoFrames.h"
 
 namespace ostrel::canopen {
 
 struct SdoServerConfig {
-  std::uint16_t requestCobId = 0x600;   // client -> server (0x600 + node ID by default)
-  std::uint16_t responseCobId = 0x580;  // server -> client (0x580 + node ID by default)
-  Micros timeout = fromMillis(1000);    // waiting for the client's next frame (finite)
+  SdoChannel channel;
+  // Without progress from the client (finite); in a block transfer repeated frames do not restart it.
+  Micros timeout = fromMillis(1000);
   // Downloads larger than this are refused (abort OutOfMemory): the most memory a client can
   // make the server hold.
   std::size_t maxDownloadSize = 65536;
   std::uint8_t blockSize = sdo::kMaxBlockSize;  // segments per sub-block asked for in block downloads, 1..127
 
-  static SdoServerConfig forNode(std::uint8_t nodeId) {
-    SdoServerConfig c;
-    c.requestCobId = static_cast<std::uint16_t>(0x600 + nodeId);
-    c.responseCobId = static_cast<std::uint16_t>(0x580 + nodeId);
-    return c;
-  }
+  static SdoServerConfig forNode(std::uint8_t nodeId) { return {.channel = SdoChannel::forNode(nodeId)}; }
 };
 
 class SdoServer {

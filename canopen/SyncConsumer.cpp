@@ -42,9 +42,13 @@ void SyncConsumer::detach(SyncObserver& observer) {
 
 void SyncConsumer::onFrame(const can::Frame& frame, Micros now) {
   if (frame.remote()) return;
+  if (frame.size() > 1) {
+    ++lengthErrors_;
+    return;
+  }
   ++received_;
   // Byte 0: counter, present only when the producer counts.
-  const std::uint8_t counter = frame.size() >= 1 ? frame[0] : 0;
+  const std::uint8_t counter = frame.size() == 1 ? frame[0] : 0;
   for (SyncObserver* o = first_; o != nullptr;) {
     SyncObserver* next = o->next_;
     o->onSync(counter, now);

@@ -3,7 +3,8 @@
 // and TPDOs, or the application) that a SYNC arrived, with its counter.
 //
 // SYNC frame (CiA 301): no data, or one byte = the counter (1..overflow value) when the
-// producer counts. Observers get counter 0 for a SYNC without a counter.
+// producer counts. Observers get counter 0 for a SYNC without a counter. A frame with more data
+// is no valid SYNC: it is counted as a length error and not passed on.
 
 #include <cstdint>
 
@@ -48,7 +49,8 @@ class SyncConsumer final : private FrameListener {
   void attach(SyncObserver& observer);
   void detach(SyncObserver& observer);
 
-  std::uint64_t received() const { return received_; }
+  std::uint64_t received() const { return received_; }          // SYNCs passed to the observers
+  std::uint64_t lengthErrors() const { return lengthErrors_; }  // frames of 2 to 8 bytes, ignored
 
  private:
   void onFrame(const can::Frame& frame, Micros now) override;
@@ -56,6 +58,7 @@ class SyncConsumer final : private FrameListener {
   Engine& engine_;
   SyncObserver* first_ = nullptr;
   std::uint64_t received_ = 0;
+  std::uint64_t lengthErrors_ = 0;
   std::uint16_t cobId_;
 };
 

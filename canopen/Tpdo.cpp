@@ -39,13 +39,10 @@ void Tpdo::disable() {
 SdoAbort Tpdo::configure(const PdoConfig& config) {
   disable();
   status_ = SdoAbort::None;
-  if ((config.cobId & PdoConfig::kInvalid) != 0) return status_;
+  if (!config.valid()) return status_;
   const std::optional<TpdoMode> mode = modeOf(config.transmissionType);
-  if (!isSupportedCobId(config.cobId) || !mode) {
-    status_ = SdoAbort::InvalidValue;
-    return status_;
-  }
-  status_ = mapper_.compile(od_, config.mapping, PdoDirection::Transmit);
+  status_ = mode ? checkPdoCobId(config.cobId) : SdoAbort::InvalidValue;
+  if (status_ == SdoAbort::None) status_ = mapper_.compile(od_, config.mapping, PdoDirection::Transmit);
   if (status_ != SdoAbort::None) return status_;
   mode_ = *mode;
   canId_ = config.canId();

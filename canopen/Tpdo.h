@@ -48,8 +48,8 @@ class Tpdo final : private FrameListener, public SyncObserver {
   Tpdo& operator=(const Tpdo&) = delete;
 
   // Takes a new configuration. A COB-ID with bit 31 set disables the PDO. Errors (the PDO is
-  // then disabled): InvalidValue for a 29-bit or malformed COB-ID or a reserved transmission
-  // type (241..251); the mapping's errors from PdoMapper::compile.
+  // then disabled): InvalidValue for a COB-ID checkPdoCobId() refuses or a reserved
+  // transmission type (241..251); the mapping's errors from PdoMapper::compile.
   SdoAbort configure(const PdoConfig& config);
   SdoAbort status() const { return status_; }
   bool enabled() const { return enabled_; }

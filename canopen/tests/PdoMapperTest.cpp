@@ -165,5 +165,21 @@ TEST_F(PdoMapperTest, ShortEntriesCarryTheLowBitsAndReceiveZeroExtended) {
   EXPECT_EQ(od.getUnsigned(0x2001, 1), 0x34);
 }
 
+TEST_F(PdoMapperTest, CompiledMappingSurvivesItsObjectsBeingAddedAgain) {
+  PdoMapper rx;
+  ASSERT_EQ(rx.compile(od, mappingOf({0x20030120}), PdoDirection::Receive), SdoAbort::None);
+  // A one-byte value under a 32-bit slot: the next frame would be written past its end.
+  EXPECT_FALSE(od.addUnsigned(0x2003, 1, DataType::Unsigned8, Access::ReadWrite, 0, true));
+  EXPECT_EQ(od.find(0x2003, 1)->type, DataType::Unsigned32);
+  rx.unpack(fromHex("44332211"));
+  EXPECT_EQ(od.getUnsigned(0x2003, 1), 0x11223344u);
+
+  // Added again with its own type: the new value is what the mapping sends.
+  PdoMapper tx;
+  ASSERT_EQ(tx.compile(od, mappingOf({0x20030120}), PdoDirection::Transmit), SdoAbort::None);
+  EXPECT_TRUE(od.addUnsigned(0x2003, 1, DataType::Unsigned32, Access::ReadWrite, 0xCAFEF00D, true));
+  EXPECT_EQ(hex(tx.pack(), tx.frameBytes()), "0DF0FECA");
+}
+
 }  // namespace
 }  // namespace ostrel::canopen

@@ -183,6 +183,7 @@ TEST_F(PdoReceiveTest, RefusedOrDisabledConfigurationReceivesNothing) {
       {"reserved type 241", config(241), SdoAbort::InvalidValue},
       {"29-bit COB-ID", config(255, 0x2000020A), SdoAbort::InvalidValue},
       {"identifier above 11 bits", config(255, 0x0000220A), SdoAbort::InvalidValue},
+      {"restricted CAN-ID (NMT error control)", config(255, 0x70A), SdoAbort::InvalidValue},
       {"unmappable entry", unmappable, SdoAbort::NotMappable},
       {"not valid (bit 31)", config(255, 0x8000020A), SdoAbort::None},
   };

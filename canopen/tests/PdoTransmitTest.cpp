@@ -254,6 +254,7 @@ TEST_F(PdoTransmitTest, RefusedOrDisabledConfigurationSendsNothing) {
       {"reserved type 241", config(241), SdoAbort::InvalidValue},
       {"reserved type 251", config(251), SdoAbort::InvalidValue},
       {"29-bit COB-ID", config(255, 0x2000018A), SdoAbort::InvalidValue},
+      {"restricted CAN-ID (NMT)", config(255, 0x000), SdoAbort::InvalidValue},
       {"write-only object", writeOnly, SdoAbort::NotMappable},
       {"not valid (bit 31)", config(255, 0x8000018A), SdoAbort::None},
   };

@@ -209,14 +209,23 @@ TEST(SdoTransfer, LostBlockSegmentIsAcknowledgedAndResent) {
     Wire wire;  // without the lost frame
   };
   const Case cases[] = {
-      {"download", Service::DownloadBlock, "605#0208090A0B0C0D0E",
+      {"download, segment 2", Service::DownloadBlock, "605#0208090A0B0C0D0E",
        {"605#C602200014000000", "585#A40220007F000000", "605#0101020304050607", "605#830F101112131400",
         "585#A2017F0000000000", "605#0108090A0B0C0D0E", "605#820F101112131400", "585#A2027F0000000000",
         "605#C5D3EA0000000000", "585#A100000000000000"}},
-      {"upload", Service::UploadBlock, "585#0208090A0B0C0D0E",
+      {"upload, segment 2", Service::UploadBlock, "585#0208090A0B0C0D0E",
        {"605#A40220007F000000", "585#C602200014000000", "605#A300000000000000", "585#0101020304050607",
         "585#830F101112131400", "605#A2017F0000000000", "585#0108090A0B0C0D0E", "585#820F101112131400",
         "605#A2027F0000000000", "585#C5D3EA0000000000", "605#A100000000000000"}},
+      // Nothing in sequence: acknowledged with ackseq 0, the whole sub-block is sent again.
+      {"download, segment 1", Service::DownloadBlock, "605#0101020304050607",
+       {"605#C602200014000000", "585#A40220007F000000", "605#0208090A0B0C0D0E", "605#830F101112131400",
+        "585#A2007F0000000000", "605#0101020304050607", "605#0208090A0B0C0D0E", "605#830F101112131400",
+        "585#A2037F0000000000", "605#C5D3EA0000000000", "585#A100000000000000"}},
+      {"upload, segment 1", Service::UploadBlock, "585#0101020304050607",
+       {"605#A40220007F000000", "585#C602200014000000", "605#A300000000000000", "585#0208090A0B0C0D0E",
+        "585#830F101112131400", "605#A2007F0000000000", "585#0101020304050607", "585#0208090A0B0C0D0E",
+        "585#830F101112131400", "605#A2037F0000000000", "585#C5D3EA0000000000", "605#A100000000000000"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -227,6 +236,39 @@ TEST(SdoTransfer, LostBlockSegmentIsAcknowledgedAndResent) {
     ASSERT_TRUE(link.result.has_value());
     EXPECT_EQ(link.result->abort, SdoAbort::None);
     EXPECT_EQ(isUpload(c.service) ? link.uploaded : link.stored(0x2002, 0), pattern(20));
+  }
+}
+
+// Only an ack makes the sender go on: when it is lost both sides wait for each other, and both
+// abort with SDO protocol timed out (0x05040000) one timeout after the sub-block.
+TEST(SdoTransfer, LostBlockAckEndsTheTransferOnBothSidesByTimeout) {
+  struct Case {
+    const char* name;
+    Service service;
+    std::string lost;
+    Wire wire;  // without the lost frame
+  };
+  const Case cases[] = {
+      {"download", Service::DownloadBlock, "585#A2037F0000000000",
+       {"605#C602200014000000", "585#A40220007F000000", "605#0101020304050607", "605#0208090A0B0C0D0E",
+        "605#830F101112131400", "605#8002200000000405", "585#8002200000000405"}},
+      {"upload", Service::UploadBlock, "605#A2037F0000000000",
+       {"605#A40220007F000000", "585#C602200014000000", "605#A300000000000000", "585#0101020304050607",
+        "585#0208090A0B0C0D0E", "585#830F101112131400", "605#8002200000000405", "585#8002200000000405"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Link link;
+    link.net.setFilter(dropOnce(c.lost));
+    link.transfer(c.service, 0x2002, 0, pattern(20));
+    link.net.runFor(std::chrono::seconds(1));
+    EXPECT_EQ(link.net.wire(), c.wire);
+    ASSERT_TRUE(link.result.has_value());
+    EXPECT_EQ(link.result->abort, SdoAbort::Timeout);
+    EXPECT_FALSE(link.result->abortedByPeer);
+    EXPECT_FALSE(link.client.busy());
+    EXPECT_FALSE(link.server.busy());
+    EXPECT_EQ(isUpload(c.service) ? link.uploaded : link.stored(0x2002, 0), Bytes{});
   }
 }
 

@@ -161,17 +161,20 @@ TEST_F(SyncTest, ConsumerTellsObserversTheCounterOnItsCobId) {
   CounterLog second;
   consumer.attach(first);
   consumer.attach(second);
-  for (const char* f : {"080#07", "085#", "085#R", "085#2A", "085#0300"}) net.inject(*can::Frame::parse(f));
+  // A SYNC carries no data or the counter alone: longer frames are not SYNCs to act on.
+  for (const char* f : {"080#07", "085#", "085#R", "085#2A", "085#0300", "085#0102030405060708"})
+    net.inject(*can::Frame::parse(f));
   net.settle();
-  EXPECT_EQ(first.counters, (std::vector<int>{0, 0x2A, 3}));
+  EXPECT_EQ(first.counters, (std::vector<int>{0, 0x2A}));
   EXPECT_EQ(second.counters, first.counters);
-  EXPECT_EQ(consumer.received(), 3u);
+  EXPECT_EQ(consumer.received(), 2u);
+  EXPECT_EQ(consumer.lengthErrors(), 2u);
 
   consumer.detach(first);
   consumer.setCobId(0x080);
   net.inject(*can::Frame::parse("080#09"));
   net.settle();
-  EXPECT_EQ(first.counters.size(), 3u);
+  EXPECT_EQ(first.counters.size(), 2u);
   EXPECT_EQ(second.counters.back(), 9);
 }
 
