@@ -1,0 +1,123 @@
+#ifndef OSTREL_H
+#define OSTREL_H
+/* The Ostrel master library: a CANopen master (and, optionally, device) per module slot 0..7.
+ *
+ * Every operation returns a 16-bit result code, 0 on success; docs/library.md lists every code.
+ * Calls are synchronous and safe from any thread: out-values are written before the call
+ * returns, and caller buffers are used only during the call. A buffer's size is not passed: the
+ * library writes at most the sizes given here and refuses larger data with a code.
+ *
+ * Handlers given to the install operations run on the slot's engine thread; inside them the
+ * fetch and answer operations deliver and answer the request being handled. */
+
+#include <stdint.h>
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+#define OSTREL_SDO_READ_MAX 52u   /* bytes an Ostrel_SdoRead writes at most */
+#define OSTREL_SDO_REPLY_MAX 20u  /* bytes an Ostrel_SdoWrite reply holds at most */
+#define OSTREL_PDO_MAX 8u         /* PDO and EMCY data bytes */
+#define OSTREL_PDO_IDS_MAX 10u    /* COB-IDs an Rx/TxPdoIdsGet writes at most */
+#define OSTREL_SYNC_TABLE 5u      /* entries of the SYNC producer table */
+#define OSTREL_SDO_WRITE_DATA_MAX 4u
+
+typedef void (*OstrelHandler)(void);
+
+/* Ordinal 2: slow-rate tuning of a running slot: the SDO timeout and the node supervision time,
+ * both in ms (callers at 10 kbit/s pass 3000 and 2816). */
+uint16_t Ostrel_SlowRateTune(uint8_t slot, uint16_t sdoTimeout_ms, uint16_t supervisionTime_ms);
+/* Ordinal 3: starts the slot's master at the bit rate of the index (0 = 10 kbit/s .. 7 = 1 Mbit/s)
+ * through the port uart_Open returned; a non-zero ownNodeId also makes the module a device. */
+uint16_t Ostrel_MasterInit(uint8_t slot, int32_t port, uint8_t ownNodeId, uint8_t bitRateIndex, uint8_t mode);
+/* Ordinal 4 */
+uint16_t Ostrel_MasterShutdown(uint8_t slot);
+/* Ordinal 6: on != 0: from now on the slot transmits nothing. */
+uint16_t Ostrel_ListenModeSet(uint8_t slot, uint8_t on, uint8_t mode);
+/* Ordinal 9: adds a node with the PDOs its EDS file describes ($NODEID resolved). */
+uint16_t Ostrel_NodeAddWithEds(uint8_t slot, uint8_t nodeId, const char* edsPath, uint16_t nodeValue,
+                               uint16_t responseUnit_ms, uint8_t mode);
+/* Ordinal 10: kind 1 adds an answering node actively, kind 2 passively (nothing transmitted). The
+ * node must answer within responseUnit_ms * (1 + nodeValue). */
+uint16_t Ostrel_NodeAdd(uint8_t slot, uint8_t nodeId, uint8_t kind, uint16_t nodeValue, uint16_t responseUnit_ms,
+                        uint8_t mode);
+/* Ordinal 11 */
+uint16_t Ostrel_NodeRemove(uint8_t slot, uint8_t nodeId, uint8_t mode);
+/* Ordinal 15: the NMT state heard from the node (0 boot-up, 4, 5, 127). */
+uint16_t Ostrel_NodeStateGet(uint8_t slot, uint8_t nodeId, uint8_t* state, uint8_t mode);
+/* Ordinal 18: SDO upload of at most OSTREL_SDO_READ_MAX bytes. On 25 (aborted) the data are the
+ * 4 abort-code bytes, least significant first. */
+uint16_t Ostrel_SdoRead(uint8_t slot, uint8_t nodeId, uint16_t index, uint8_t sub, uint32_t* length, uint8_t* data,
+                        uint8_t mode);
+/* Ordinal 20: SDO download of 1..4 bytes. The reply holds nothing on success and the 4 abort-code
+ * bytes on 25. */
+uint16_t Ostrel_SdoWrite(uint8_t slot, uint8_t nodeId, uint16_t index, uint8_t sub, uint8_t length,
+                         const uint8_t* data, uint16_t* replyLength, uint8_t* reply, uint8_t mode);
+/* Ordinal 21: answers the SDO request being handled with an abort. */
+uint16_t Ostrel_SdoAbortSend(uint8_t requestSlot, uint8_t nodeId, uint16_t index, uint8_t sub, uint32_t abortCode,
+                             uint8_t mode);
+/* Ordinal 22: sends a PDO of 0..8 bytes; flags must be 0. */
+uint16_t Ostrel_PdoWrite(uint8_t slot, uint16_t cobId, uint8_t flags, uint8_t length, const uint8_t* data,
+                         uint8_t mode);
+/* Ordinal 23: requests the PDO by RTR and waits for its answer. */
+uint16_t Ostrel_PdoRemote(uint8_t slot, uint16_t cobId, uint8_t* length, uint8_t* data, uint8_t mode);
+/* Ordinal 25: the last data held for a PDO; ready = 1 when new since the last read. 15: nothing
+ * received yet. */
+uint16_t Ostrel_PdoRead(uint8_t slot, uint16_t cobId, uint8_t* ready, uint8_t* length, uint8_t* data,
+                        uint8_t mode);
+/* Ordinals 27, 28: the node's receive / transmit PDO COB-IDs, at most OSTREL_PDO_IDS_MAX. */
+uint16_t Ostrel_RxPdoIdsGet(uint8_t slot, uint8_t nodeId, uint8_t* count, uint16_t* cobIds, uint8_t mode);
+uint16_t Ostrel_TxPdoIdsGet(uint8_t slot, uint8_t nodeId, uint8_t* count, uint16_t* cobIds, uint8_t mode);
+/* Ordinal 34: declares a PDO of a node (or of the module itself, when nodeId is its own):
+ * direction 0 receive / 1 transmit, pdoNumber 1..512, CiA 301 transmission type, the event time
+ * in ms (0 = none), and entryCount mapping entries (index << 16 | sub << 8 | bits). */
+uint16_t Ostrel_PdoInstall(uint8_t slot, uint8_t nodeId, uint16_t cobId, uint8_t direction, uint16_t pdoNumber,
+                           uint8_t transmissionType, uint16_t eventTime_ms, uint8_t entryCount,
+                           const uint32_t* entries, uint8_t mode);
+/* Ordinals 39, 41: the node's SYNC COB-ID (object 0x1005). */
+uint16_t Ostrel_SyncIdChange(uint8_t slot, uint8_t nodeId, uint16_t cobId, uint8_t mode);
+uint16_t Ostrel_SyncIdGet(uint8_t slot, uint8_t nodeId, uint16_t* cobId, uint8_t mode);
+/* Ordinal 42: a cyclic SYNC producer: period in ms, count transmissions (0 = until shutdown). */
+uint16_t Ostrel_SyncSend(uint8_t slot, uint16_t cobId, uint16_t period_ms, uint16_t count, uint8_t mode);
+/* Ordinal 43: the producer table; remaining counts; unused entries have COB-ID 0. */
+uint16_t Ostrel_SyncListGet(uint8_t slot, uint16_t* cobIds, uint16_t* periods_ms, uint32_t* remaining,
+                            uint8_t mode);
+/* Ordinals 45, 46: the COB-ID of the node's EMCY messages (0: none). */
+uint16_t Ostrel_EmcyIdSet(uint8_t slot, uint8_t nodeId, uint16_t cobId, uint8_t mode);
+uint16_t Ostrel_EmcyIdGet(uint8_t slot, uint8_t nodeId, uint16_t* cobId, uint8_t mode);
+/* Ordinal 47: the node's last EMCY (8 bytes) and how many arrived since the previous read
+ * (saturating at 255). 15: none received yet. */
+uint16_t Ostrel_EmcyRead(uint8_t slot, uint8_t nodeId, uint8_t* arrivedSinceLastRead, uint8_t* data,
+                         uint8_t mode);
+/* Ordinals 57, 59, 61, 63: handlers of the module as a device. */
+uint16_t Ostrel_SdoReadIsrInstall(uint8_t slot, OstrelHandler handler);
+uint16_t Ostrel_SdoWriteIsrInstall(uint8_t slot, OstrelHandler handler);
+uint16_t Ostrel_OutputPdoIsrInstall(uint8_t slot, OstrelHandler handler);
+uint16_t Ostrel_RemotePdoIsrInstall(uint8_t slot, OstrelHandler handler);
+/* Ordinals 65, 66, 68, 69: the request being handled (only inside its handler). */
+uint16_t Ostrel_SdoReadRequestGet(uint8_t* requestSlot, uint16_t* index, uint8_t* sub);
+uint16_t Ostrel_SdoWriteRequestGet(uint8_t* requestSlot, uint16_t* index, uint8_t* sub, uint8_t* length,
+                                   uint8_t* data);
+uint16_t Ostrel_RemotePdoGet(uint8_t* requestSlot, uint16_t* cobId);
+uint16_t Ostrel_OutputPdoGet(uint8_t* requestSlot, uint16_t* cobId, uint8_t* length, uint8_t* data);
+/* Ordinal 67: kind 0 answers a read with length bytes (1..OSTREL_SDO_READ_MAX), kind 1 confirms a write. */
+uint16_t Ostrel_SdoReply(uint8_t requestSlot, uint8_t kind, uint16_t index, uint8_t sub, uint8_t length,
+                         const uint8_t* data);
+
+/* The export table: each operation under its ordinal, as programs bound by ordinal find them. */
+typedef struct {
+  uint16_t ordinal;
+  const char* name;
+  void (*function)(void); /* cast to the operation's own type before calling */
+} OstrelExport;
+extern const OstrelExport Ostrel_Exports[];
+extern const uint16_t Ostrel_ExportCount;
+/* The operation exported under ordinal, or 0. */
+void (*Ostrel_ByOrdinal(uint16_t ordinal))(void);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif

@@ -1,0 +1,69 @@
+#pragma once
+// The last data of every PDO COB-ID a slot knows, with a "new since the last read" flag, and the
+// receive and transmit PDOs declared for each node. Frames on a known COB-ID are kept whether
+// they come from the node or from another master; nothing here transmits.
+//
+// Runs on the slot's engine thread; must not outlive the engine.
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "canopen/Engine.h"
+
+namespace ostrel::library {
+
+enum class PdoDirection : std::uint8_t { Receive = 0, Transmit = 1 };  // as the node sees it
+
+struct PdoSnapshot {
+  std::array<std::uint8_t, 8> data{};
+  std::uint8_t length = 0;
+  bool fresh = false;     // arrived since the previous read
+};
+
+class PdoStore {
+ public:
+  // Bounds what a slot can be made to hold: 127 nodes with a few dozen PDOs each.
+  static constexpr std::size_t kMaxCobIds = 2048;
+
+  explicit PdoStore(canopen::Engine& engine) : engine_(engine) {}
+  PdoStore(const PdoStore&) = delete;
+  PdoStore& operator=(const PdoStore&) = delete;
+
+  // Declares a PDO of a node. Declaring a COB-ID again moves it to this node and direction,
+  // keeping its data; false when the store is full.
+  bool declare(std::uint8_t nodeId, PdoDirection direction, std::uint16_t cobId, std::uint8_t mappedBytes);
+  void dropNode(std::uint8_t nodeId);
+
+  // The node's PDO COB-IDs of one direction, in declaration order.
+  std::vector<std::uint16_t> cobIds(std::uint8_t nodeId, PdoDirection direction) const;
+  // The bytes the mapping declares for cobId (what an RTR asks for); nullopt when unknown.
+  std::optional<std::uint8_t> mappedBytes(std::uint16_t cobId) const;
+  // The last frame on cobId, clearing its fresh flag; nullopt when nothing has arrived.
+  std::optional<PdoSnapshot> take(std::uint16_t cobId);
+
+ private:
+  struct Entry final : canopen::FrameListener {
+    Entry(PdoStore& s, std::uint8_t node, PdoDirection dir, std::uint8_t bytes)
+        : store(s), nodeId(node), direction(dir), mapped(bytes) {}
+    ~Entry() { store.engine_.unsubscribe(*this); }
+    void onFrame(const can::Frame& frame, canopen::Micros now) override;
+    PdoStore& store;
+    std::uint8_t nodeId;
+    PdoDirection direction;
+    std::uint8_t mapped;
+    std::uint64_t order = 0;
+    bool received = false;
+    PdoSnapshot last;
+  };
+
+  canopen::Engine& engine_;
+  std::map<std::uint16_t, std::unique_ptr<Entry>> entries_;
+  std::uint64_t declared_ = 0;
+};
+
+}  // namespace ostrel::library
