@@ -8,8 +8,7 @@ namespace ostrel::can {
 std::optional<Frame> Frame::make(std::uint32_t id, std::span<const std::uint8_t> bytes) {
   if (id > kMaxId || bytes.size() > kMaxDataLength) return std::nullopt;
   Frame f;
-  f.id_ = static_cast<std::uint16_t>(id);
-  f.length_ = static_cast<std::uint8_t>(bytes.size());
+  f.header_ = header(id, static_cast<std::uint8_t>(bytes.size()), false);
   std::copy(bytes.begin(), bytes.end(), f.bytes_.begin());
   return f;
 }
@@ -17,21 +16,20 @@ std::optional<Frame> Frame::make(std::uint32_t id, std::span<const std::uint8_t>
 std::optional<Frame> Frame::makeRemote(std::uint32_t id, std::uint8_t dlc) {
   if (id > kMaxId || dlc > kMaxDataLength) return std::nullopt;
   Frame f;
-  f.id_ = static_cast<std::uint16_t>(id);
-  f.length_ = dlc;
-  f.remote_ = true;
+  f.header_ = header(id, dlc, true);
   return f;
 }
 
 std::string Frame::toString() const {
   static constexpr char kHex[] = "0123456789ABCDEF";
-  std::string s{kHex[(id_ >> 8) & 0xF], kHex[(id_ >> 4) & 0xF], kHex[id_ & 0xF], '#'};
-  if (remote_) {
+  const std::uint16_t id = this->id();
+  std::string s{kHex[(id >> 8) & 0xF], kHex[(id >> 4) & 0xF], kHex[id & 0xF], '#'};
+  if (remote()) {
     s += 'R';
-    if (length_ != 0) s += kHex[length_];
+    if (size() != 0) s += kHex[size()];
     return s;
   }
-  for (std::size_t i = 0; i < length_; ++i) {
+  for (std::size_t i = 0; i < size(); ++i) {
     s += kHex[bytes_[i] >> 4];
     s += kHex[bytes_[i] & 0xF];
   }

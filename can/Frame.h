@@ -29,23 +29,22 @@ class Frame {
   static constexpr Frame fromParts(std::uint16_t id, const std::array<std::uint8_t, 8>& bytes,
                                    std::uint8_t length = 8, bool remote = false) noexcept {
     Frame f;
-    f.id_ = static_cast<std::uint16_t>(id & kMaxId);
-    f.length_ = length > 8 ? std::uint8_t{8} : length;
-    f.remote_ = remote;
-    if (!remote && f.length_ == 8) {
+    const std::uint8_t n = length > 8 ? std::uint8_t{8} : length;
+    f.header_ = header(id, n, remote);
+    if (!remote && n == 8) {
       f.bytes_ = bytes;  // one 8-byte copy: a byte loop here costs every SDO frame a store stall
     } else if (!remote) {
-      for (std::size_t i = 0; i < f.length_; ++i) f.bytes_[i] = bytes[i];
+      for (std::size_t i = 0; i < n; ++i) f.bytes_[i] = bytes[i];
     }
     return f;
   }
 
-  constexpr std::uint16_t id() const noexcept { return id_; }
-  constexpr bool remote() const noexcept { return remote_; }
+  constexpr std::uint16_t id() const noexcept { return static_cast<std::uint16_t>(header_ & kMaxId); }
+  constexpr bool remote() const noexcept { return (header_ & kRemoteBit) != 0; }
   // Data length code: the payload size of a data frame, the requested size of a remote frame.
-  constexpr std::uint8_t size() const noexcept { return length_; }
+  constexpr std::uint8_t size() const noexcept { return static_cast<std::uint8_t>((header_ >> kLengthShift) & 0xF); }
   constexpr std::span<const std::uint8_t> data() const noexcept {
-    return {bytes_.data(), remote_ ? 0u : length_};
+    return {bytes_.data(), remote() ? 0u : size()};
   }
   // All eight payload bytes, zero beyond size(): lets parsers read fixed offsets safely.
   constexpr const std::array<std::uint8_t, 8>& padded() const noexcept { return bytes_; }
@@ -58,10 +57,16 @@ class Frame {
   static std::optional<Frame> parse(std::string_view text);
 
  private:
+  static constexpr unsigned kLengthShift = 16;
+  static constexpr std::uint32_t kRemoteBit = 1u << 24;
+  // Identifier, length and RTR flag in one word, written with one store: a frame copied right
+  // after it is built would otherwise stall reading back narrow stores.
+  static constexpr std::uint32_t header(std::uint32_t id, std::uint8_t length, bool remote) {
+    return (id & kMaxId) | (std::uint32_t{length} << kLengthShift) | (remote ? kRemoteBit : 0u);
+  }
+
   std::array<std::uint8_t, 8> bytes_{};
-  std::uint16_t id_ = 0;
-  std::uint8_t length_ = 0;
-  bool remote_ = false;
+  std::uint32_t header_ = 0;
 };
 
 }  // namespace ostrel::can
