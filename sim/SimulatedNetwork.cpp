@@ -25,6 +25,7 @@ SimulatedNetwork::SimulatedNetwork(EngineHost& host, const NetworkOptions& optio
       piece.object->boot();
     });
     devices_.push_back(std::move(piece));
+    nodeIds_.push_back(nodeId);
   }
 }
 

@@ -44,6 +44,7 @@ class SimulatedNetwork {
 
   const std::string& error() const { return error_; }
   std::size_t deviceCount() const { return devices_.size(); }
+  const std::vector<std::uint8_t>& nodeIds() const { return nodeIds_; }
 
   // Runs f with device i on its context.
   void withDevice(std::size_t i, const std::function<void(SimulatedIoDevice&)>& f);
@@ -66,6 +67,7 @@ class SimulatedNetwork {
   EngineHost& host_;
   std::string error_;
   std::vector<Piece<SimulatedIoDevice>> devices_;
+  std::vector<std::uint8_t> nodeIds_;
   Piece<PlantMaster> plant_;
   Piece<RemoteMaster> remote_;
   std::optional<std::size_t> masterEngine_;

@@ -12,7 +12,7 @@ using canopen::Micros;
 std::vector<PdoDeclaration> defaultTransmitPdos(std::uint8_t nodeId) {
   std::vector<PdoDeclaration> pdos;
   for (const int base : {0x180, 0x280, 0x380, 0x480})
-    pdos.push_back({PdoDirection::Transmit, static_cast<std::uint16_t>(base + nodeId), 8});
+    pdos.push_back({PdoDirection::Transmit, static_cast<std::uint16_t>(base + nodeId), 0});  // mapping unknown
   return pdos;
 }
 
@@ -159,8 +159,8 @@ ResultCode Master::sendPdo(std::uint16_t cobId, std::span<const std::uint8_t> da
 
 void Master::requestPdo(std::uint16_t cobId, RemoteDone done) {
   if (listenOnly()) return done(ResultCode::ListenOnly, {});
-  // CiA 301: the request's DLC is the PDO's length, known from its mapping.
-  const std::uint8_t length = pdos_.mappedBytes(cobId).value_or(0);
+  // CiA 301: the request's DLC is the PDO's length.
+  const std::uint8_t length = pdos_.requestLength(cobId);
   auto request = std::make_unique<RemoteRequest>(*this, std::move(done));
   engine_.subscribe(cobId, *request);
   request->timer.arm(engine_.now() + timing_.sdoTimeout);

@@ -42,10 +42,12 @@ std::vector<std::uint16_t> PdoStore::cobIds(std::uint8_t nodeId, PdoDirection di
   return ids;
 }
 
-std::optional<std::uint8_t> PdoStore::mappedBytes(std::uint16_t cobId) const {
+std::uint8_t PdoStore::requestLength(std::uint16_t cobId) const {
   const auto it = entries_.find(cobId);
-  if (it == entries_.end()) return std::nullopt;
-  return it->second->mapped;
+  if (it == entries_.end()) return 0;
+  const Entry& e = *it->second;
+  if (e.mapped != 0) return e.mapped;
+  return e.received ? e.last.length : std::uint8_t{0};
 }
 
 std::optional<PdoSnapshot> PdoStore::take(std::uint16_t cobId) {

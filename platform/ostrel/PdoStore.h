@@ -34,15 +34,16 @@ class PdoStore {
   PdoStore(const PdoStore&) = delete;
   PdoStore& operator=(const PdoStore&) = delete;
 
-  // Declares a PDO of a node. Declaring a COB-ID again moves it to this node and direction,
-  // keeping its data; false when the store is full.
+  // Declares a PDO of a node; mappedBytes 0 when its mapping is not known. Declaring a COB-ID
+  // again moves it to this node and direction, keeping its data; false when the store is full.
   bool declare(std::uint8_t nodeId, PdoDirection direction, std::uint16_t cobId, std::uint8_t mappedBytes);
   void dropNode(std::uint8_t nodeId);
 
   // The node's PDO COB-IDs of one direction, in declaration order.
   std::vector<std::uint16_t> cobIds(std::uint8_t nodeId, PdoDirection direction) const;
-  // The bytes the mapping declares for cobId (what an RTR asks for); nullopt when unknown.
-  std::optional<std::uint8_t> mappedBytes(std::uint16_t cobId) const;
+  // The length a remote request for cobId asks for (CiA 301: the PDO's length): the declared
+  // mapping's, else that of the last frame seen, else 0.
+  std::uint8_t requestLength(std::uint16_t cobId) const;
   // The last frame on cobId, clearing its fresh flag; nullopt when nothing has arrived.
   std::optional<PdoSnapshot> take(std::uint16_t cobId);
 

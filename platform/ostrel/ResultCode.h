@@ -35,6 +35,7 @@ enum class ResultCode : std::uint16_t {
   SdoAborted = 25,            // the transfer was aborted; the data hold the abort code
   NodeStateUnknown = 26,      // nothing heard from the node yet
   NodeLost = 27,              // its heartbeat or guarding answers stopped
+  OutOfResources = 28,        // memory or a thread could not be had; the operation may be incomplete
 };
 
 constexpr std::uint16_t toCode(ResultCode r) { return static_cast<std::uint16_t>(r); }

@@ -1,0 +1,38 @@
+#include "platform/ostrel/EdsSetup.h"
+
+#include "canopen/Eds.h"
+#include "platform/ostrel/PdoBytes.h"
+
+namespace ostrel::library {
+
+namespace {
+
+void addPdos(const std::vector<canopen::EdsPdo>& pdos, PdoDirection direction, std::vector<PdoDeclaration>& out) {
+  for (const canopen::EdsPdo& pdo : pdos) {
+    const auto bytes = pdoBytes(pdo.config.mappedBits());
+    if (!pdo.config.valid() || canopen::checkPdoCobId(pdo.config.cobId) != canopen::SdoAbort::None || !bytes) continue;
+    out.push_back({.direction = direction, .cobId = pdo.config.canId(), .mappedBytes = *bytes});
+  }
+}
+
+std::uint16_t emcyCobId(const canopen::ObjectDictionary& od, std::uint8_t nodeId) {
+  constexpr std::uint32_t kInvalid = 0x80000000;
+  const auto cobId = od.getUnsigned(0x1014, 0);
+  if (cobId && (*cobId & kInvalid) == 0) return static_cast<std::uint16_t>(*cobId & can::kMaxId);
+  return static_cast<std::uint16_t>(0x80 + nodeId);
+}
+
+}  // namespace
+
+ResultCode readEdsSetup(const std::filesystem::path& path, std::uint8_t nodeId, NodeSetup& setup) {
+  canopen::EdsResult eds = canopen::loadEds(path, nodeId);
+  if (!eds.ok())
+    return eds.error().kind == canopen::EdsErrorKind::FileUnreadable ? ResultCode::EdsMissing : ResultCode::EdsInvalid;
+  setup.pdos.clear();
+  addPdos(eds.device().rpdos, PdoDirection::Receive, setup.pdos);
+  addPdos(eds.device().tpdos, PdoDirection::Transmit, setup.pdos);
+  setup.emcyCobId = emcyCobId(eds.device().dictionary, nodeId);
+  return ResultCode::Ok;
+}
+
+}  // namespace ostrel::library

@@ -1,0 +1,54 @@
+// The C operations that start, stop and tune a slot.
+#include "can/BitTiming.h"
+#include "console/Ostrel.h"
+#include "platform/ostrel/Operation.h"
+#include "platform/plovan/Controller.h"
+
+using namespace ostrel::library;
+
+extern "C" {
+
+uint16_t Ostrel_MasterInit(uint8_t slot, int32_t port, uint8_t ownNodeId, uint8_t bitRateIndex, uint8_t mode) {
+  const auto bitrate = ostrel::can::consoleBitrate_bps(bitRateIndex);
+  return operation({check::slot(slot), check::mode(mode), check::that(bitrate.has_value(), ResultCode::InvalidBitRate),
+                    check::that(ownNodeId <= 127, ResultCode::InvalidNode),
+                    check::that(ostrel::plovan::Controller::instance().isOpen(port), ResultCode::InvalidPort)},
+                   [&] {
+                     SlotTable& table = SlotTable::instance();
+                     return table.at(slot).start(ownNodeId, *bitrate, table.virtualTime(), table.simulatedDevices());
+                   });
+}
+
+uint16_t Ostrel_MasterShutdown(uint8_t slot) {
+  return operation({check::slot(slot)}, [&] { return SlotTable::instance().at(slot).shutdown(); });
+}
+
+uint16_t Ostrel_SlowRateTune(uint8_t slot, uint16_t sdoTimeout_ms, uint16_t supervisionTime_ms) {
+  return onSlot(slot, {check::that(sdoTimeout_ms != 0 && supervisionTime_ms != 0, ResultCode::InvalidArgument)},
+                [&](RunningSlot& s) {
+                  return s.onEngine([&](Master& master, DeviceSide*) {
+                    master.setTiming({.sdoTimeout = ostrel::canopen::fromMillis(sdoTimeout_ms),
+                                      .supervisionTime = ostrel::canopen::fromMillis(supervisionTime_ms)});
+                    return ResultCode::Ok;
+                  });
+                });
+}
+
+uint16_t Ostrel_ListenModeSet(uint8_t slot, uint8_t on, uint8_t mode) {
+  return onSlot(slot, {check::mode(mode)}, [&](RunningSlot& s) {
+    const bool wasListening = s.onEngine([](Master& master, DeviceSide*) { return master.listenOnly(); });
+    // Services that fell silent while listening (supervision, SDO transfers) would not pick up
+    // where they were: listening ends only with a restart of the slot.
+    if (on == 0) return wasListening ? ResultCode::InvalidArgument : ResultCode::Ok;
+    if (wasListening) return ResultCode::Ok;
+    s.onEngine([](Master& master, DeviceSide*) {
+      master.setListenOnly();
+      return true;
+    });
+    // Someone else now has to drive a simulated network: its plant master.
+    s.startPlantMaster();
+    return ResultCode::Ok;
+  });
+}
+
+}  // extern "C"

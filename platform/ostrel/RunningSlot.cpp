@@ -1,0 +1,68 @@
+#include "platform/ostrel/RunningSlot.h"
+
+#include "platform/ostrel/ThreadedRuntime.h"
+#include "platform/ostrel/VirtualEngineHost.h"
+
+namespace ostrel::library {
+
+std::unique_ptr<RunningSlot> RunningSlot::create(const Start& start) {
+  std::unique_ptr<RunningSlot> s(new RunningSlot(start));
+  s->trace_ = FrameTrace::fromEnvironment();
+  if (start.virtualTime) {
+    auto runtime = std::make_unique<VirtualRuntime>(start.bitrate_bps);
+    s->virtualRuntime_ = runtime.get();
+    s->runtime_ = std::move(runtime);
+    if (s->trace_)
+      s->tap_ = std::make_unique<WireTap>(
+          *s->virtualRuntime_, [trace = s->trace_.get(), slot = start.slot](
+                                   const can::Frame& frame, canopen::Micros at) { trace->record(at, slot, frame); });
+    return s;
+  }
+  s->bus_ = openSlotBus(slotBinding(start.slot), start.bitrate_bps);
+  if (!s->bus_) return nullptr;
+  can::Bus* bus = &s->bus_->bus();
+  if (s->trace_) {
+    s->tracedBus_ = std::make_unique<TracedBus>(*bus, *s->trace_, start.slot);
+    bus = s->tracedBus_.get();
+  }
+  s->runtime_ = std::make_unique<ThreadedRuntime>(*bus);
+  return s;
+}
+
+void RunningSlot::startServices() {
+  runtime_->run([this] {
+    master_ = std::make_unique<Master>(runtime_->engine());
+    if (isDevice()) device_ = std::make_unique<DeviceSide>(runtime_->engine(), start_.ownNodeId, handlers_);
+  });
+  if (start_.simulatedDevices) startSimulatedNetwork();
+}
+
+void RunningSlot::startSimulatedNetwork() {
+  if (virtualRuntime_ != nullptr)
+    peerHost_ = std::make_unique<VirtualEngineHost>(*virtualRuntime_);
+  else if (can::SimulatedBus* wire = simulatedWire())
+    peerHost_ = std::make_unique<sim::ThreadedEngineHost>(*wire);
+  else
+    return;  // a real bus has real devices
+  sim::NetworkOptions options;
+  std::erase(options.devices, start_.ownNodeId);  // the module is that node itself
+  network_ = std::make_unique<sim::SimulatedNetwork>(*peerHost_, options);
+  // A module that is a device gets a master on the bus that exercises it now and then.
+  if (isDevice()) network_->startRemoteMaster({.nodeId = start_.ownNodeId}, {});
+}
+
+void RunningSlot::startPlantMaster() {
+  if (network_) network_->startPlantMaster({.nodes = network_->nodeIds()});
+}
+
+void RunningSlot::stopServices() {
+  network_.reset();
+  peerHost_.reset();
+  if (!runtime_) return;
+  runtime_->run([this] {
+    device_.reset();
+    master_.reset();
+  });
+}
+
+}  // namespace ostrel::library

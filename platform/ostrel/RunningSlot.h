@@ -1,0 +1,94 @@
+#pragma once
+// A started slot: its bus, the runtime its engine runs on, and on that engine the slot's Master
+// and, with an own node ID, its DeviceSide calling the installed C handlers. The operations
+// reach the Master only through onEngine() and await().
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <type_traits>
+
+#include "platform/ostrel/DeviceSide.h"
+#include "platform/ostrel/FrameTrace.h"
+#include "platform/ostrel/InstalledHandlers.h"
+#include "platform/ostrel/Master.h"
+#include "platform/ostrel/SlotBinding.h"
+#include "platform/ostrel/SlotRuntime.h"
+#include "platform/ostrel/TracedBus.h"
+#include "platform/ostrel/VirtualRuntime.h"
+#include "platform/ostrel/WireTap.h"
+#include "sim/SimulatedNetwork.h"
+
+namespace ostrel::library {
+
+class RunningSlot {
+ public:
+  struct Start {
+    std::uint8_t slot = 0;
+    std::uint8_t ownNodeId = 0;  // 0: no device side
+    std::uint32_t bitrate_bps = 0;
+    bool virtualTime = false;  // a VirtualRuntime, else the slot's binding on a ThreadedRuntime
+    // The simulated network's devices join a simulated bus (or the virtual one); never a real bus.
+    bool simulatedDevices = false;
+  };
+
+  // nullptr when the slot's binding gives no bus.
+  static std::unique_ptr<RunningSlot> create(const Start& start);
+  ~RunningSlot() { stopServices(); }
+  RunningSlot(const RunningSlot&) = delete;
+  RunningSlot& operator=(const RunningSlot&) = delete;
+
+  // Creates the Master and the DeviceSide on the engine context. Once the slot is reachable
+  // through the slot table: handlers may call in as soon as the DeviceSide exists.
+  void startServices();
+  // Destroys them on the engine context: once this returns no handler runs or will run. Called
+  // while the slot is still reachable, since a handler running meanwhile may call in. The
+  // simulated network goes first.
+  void stopServices();
+  // A listening console's bus gets a plant master that drives the simulated devices.
+  void startPlantMaster();
+
+  bool isDevice() const { return start_.ownNodeId != 0; }
+  InstalledHandlers& handlers() { return handlers_; }
+  VirtualRuntime* virtualRuntime() { return virtualRuntime_; }
+  can::SimulatedBus* simulatedWire() { return bus_ ? bus_->simulatedWire() : nullptr; }
+
+  // Runs f(master, device) on the engine context and returns its result; device is nullptr on a
+  // slot without an own node ID.
+  template <class F>
+  auto onEngine(F&& f) {
+    using R = std::invoke_result_t<F, Master&, DeviceSide*>;
+    std::optional<R> result;
+    runtime_->run([&] { result.emplace(f(*master_, device_.get())); });
+    return std::move(*result);
+  }
+
+  // Starts an asynchronous Master operation, start(master, report), and waits for what it
+  // reports; `stopped` when the engine stopped answering. Never inside a handler of this slot.
+  template <class R, class F>
+  R await(R stopped, F&& start) {
+    std::optional<R> r = runtime_->await<R>([&](std::function<void(R)> report) { start(*master_, std::move(report)); });
+    return r ? std::move(*r) : std::move(stopped);
+  }
+
+ private:
+  void startSimulatedNetwork();
+  explicit RunningSlot(const Start& start) : start_(start), handlers_(start.slot, start.ownNodeId) {}
+
+  const Start start_;
+  // Declared in the order of need: each outlives what follows it.
+  std::unique_ptr<FrameTrace> trace_;
+  std::unique_ptr<SlotBus> bus_;          // real time
+  std::unique_ptr<TracedBus> tracedBus_;  // real time, traced
+  std::unique_ptr<SlotRuntime> runtime_;
+  VirtualRuntime* virtualRuntime_ = nullptr;  // runtime_, in virtual time
+  std::unique_ptr<WireTap> tap_;              // virtual time, traced
+  InstalledHandlers handlers_;
+  std::unique_ptr<Master> master_;      // engine context
+  std::unique_ptr<DeviceSide> device_;  // engine context
+  std::unique_ptr<sim::EngineHost> peerHost_;
+  std::unique_ptr<sim::SimulatedNetwork> network_;
+};
+
+}  // namespace ostrel::library

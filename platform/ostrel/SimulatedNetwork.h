@@ -1,0 +1,22 @@
+#pragma once
+// Where simulated devices join a running slot. A slot in virtual time offers its runtime
+// (VirtualRuntime::addPeerEngine); a slot on the sim binding in real time offers its simulated
+// wire (attach() an endpoint and run the device's engine on a canopen::ThreadExecutor over it).
+// Devices must leave before the slot shuts down.
+
+#include <cstdint>
+
+#include "can/SimulatedBus.h"
+#include "platform/ostrel/VirtualRuntime.h"
+
+namespace ostrel::library {
+
+struct SimulatedNetwork {
+  VirtualRuntime* virtualRuntime = nullptr;
+  can::SimulatedBus* wire = nullptr;
+};
+
+// Both nullptr for a slot that is not running or runs on a real bus.
+SimulatedNetwork simulatedNetwork(std::uint8_t slot);
+
+}  // namespace ostrel::library

@@ -1,0 +1,37 @@
+#include "platform/ostrel/Slot.h"
+
+namespace ostrel::library {
+
+Slot::~Slot() { shutdown(); }
+
+ResultCode Slot::start(std::uint8_t ownNodeId, std::uint32_t bitrate_bps, bool virtualTime, bool simulatedDevices) {
+  if (inHandlerOf(number_)) return ResultCode::InHandler;
+  const std::unique_lock lock(lifecycle_);
+  if (running_) return ResultCode::AlreadyStarted;
+  running_ = RunningSlot::create(
+      {.slot = number_,
+       .ownNodeId = ownNodeId,
+       .bitrate_bps = bitrate_bps,
+       .virtualTime = virtualTime,
+       .simulatedDevices = simulatedDevices});
+  if (!running_) return ResultCode::BusUnavailable;
+  try {
+    running_->startServices();
+  } catch (...) {
+    running_->stopServices();
+    running_.reset();
+    throw;
+  }
+  return ResultCode::Ok;
+}
+
+ResultCode Slot::shutdown() {
+  if (inHandlerOf(number_)) return ResultCode::InHandler;
+  const std::unique_lock lock(lifecycle_);
+  if (!running_) return ResultCode::NotStarted;
+  running_->stopServices();
+  running_.reset();
+  return ResultCode::Ok;
+}
+
+}  // namespace ostrel::library

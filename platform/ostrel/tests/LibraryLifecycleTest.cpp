@@ -1,0 +1,104 @@
+// Starting and stopping slots, the ports and bindings they start on, and the export table.
+#include <cstdlib>
+#include <map>
+
+#include "console/PlovanSDK.h"
+#include "platform/ostrel/Testing.h"
+#include "platform/ostrel/tests/VirtualSlot.h"
+
+namespace ostrel::library::test {
+namespace {
+
+constexpr std::uint16_t code(ResultCode r) { return toCode(r); }
+
+using Lifecycle = VirtualSlot;
+
+TEST_F(Lifecycle, ASlotStartsOnceAndShutsDownOnce) {
+  for (int round = 0; round < 2; ++round) {
+    EXPECT_EQ(start(), kOk);
+    EXPECT_EQ(start(), code(ResultCode::AlreadyStarted));
+    EXPECT_EQ(Ostrel_MasterShutdown(kSlot), kOk);
+    EXPECT_EQ(Ostrel_MasterShutdown(kSlot), code(ResultCode::NotStarted));
+  }
+}
+
+TEST_F(Lifecycle, ShuttingDownAStoppedSlotLeavesTheOthersRunning) {
+  ASSERT_EQ(start(), kOk);
+  EXPECT_EQ(Ostrel_MasterShutdown(5), code(ResultCode::NotStarted));
+  std::uint8_t ready = 0, length = 0, data[8];
+  EXPECT_EQ(Ostrel_PdoRead(kSlot, 0x183, &ready, &length, data, kMode), code(ResultCode::NothingReceived));
+}
+
+TEST_F(Lifecycle, APortClosedSinceIsRefused) {
+  ASSERT_EQ(uart_Close(port_), 0);
+  EXPECT_EQ(start(), code(ResultCode::InvalidPort));
+  port_ = uart_Open("");
+  EXPECT_EQ(start(), kOk);
+}
+
+TEST_F(Lifecycle, ASlotWithoutABusDoesNotStart) {
+  testing::useVirtualTime(false);
+  for (const char* binding : {"nonsense", "nosuchplugin:can0"}) {
+    ::setenv("OSTREL_SLOT1", binding, 1);
+    EXPECT_EQ(Ostrel_MasterInit(1, port_, 0, kFastest, kMode), code(ResultCode::BusUnavailable)) << binding;
+  }
+  ::unsetenv("OSTREL_SLOT1");
+}
+
+using Function = void (*)(void);
+template <class F>
+Function erased(F* f) {
+  return reinterpret_cast<Function>(f);
+}
+
+TEST(Exports, EveryOperationIsFoundUnderItsOrdinal) {
+  // As console/Ostrel.h gives them.
+  const std::map<std::uint16_t, Function> ordinals{
+      {2, erased(Ostrel_SlowRateTune)},
+      {3, erased(Ostrel_MasterInit)},
+      {4, erased(Ostrel_MasterShutdown)},
+      {6, erased(Ostrel_ListenModeSet)},
+      {9, erased(Ostrel_NodeAddWithEds)},
+      {10, erased(Ostrel_NodeAdd)},
+      {11, erased(Ostrel_NodeRemove)},
+      {15, erased(Ostrel_NodeStateGet)},
+      {18, erased(Ostrel_SdoRead)},
+      {20, erased(Ostrel_SdoWrite)},
+      {21, erased(Ostrel_SdoAbortSend)},
+      {22, erased(Ostrel_PdoWrite)},
+      {23, erased(Ostrel_PdoRemote)},
+      {25, erased(Ostrel_PdoRead)},
+      {27, erased(Ostrel_RxPdoIdsGet)},
+      {28, erased(Ostrel_TxPdoIdsGet)},
+      {34, erased(Ostrel_PdoInstall)},
+      {39, erased(Ostrel_SyncIdChange)},
+      {41, erased(Ostrel_SyncIdGet)},
+      {42, erased(Ostrel_SyncSend)},
+      {43, erased(Ostrel_SyncListGet)},
+      {45, erased(Ostrel_EmcyIdSet)},
+      {46, erased(Ostrel_EmcyIdGet)},
+      {47, erased(Ostrel_EmcyRead)},
+      {57, erased(Ostrel_SdoReadIsrInstall)},
+      {59, erased(Ostrel_SdoWriteIsrInstall)},
+      {61, erased(Ostrel_OutputPdoIsrInstall)},
+      {63, erased(Ostrel_RemotePdoIsrInstall)},
+      {65, erased(Ostrel_SdoReadRequestGet)},
+      {66, erased(Ostrel_SdoWriteRequestGet)},
+      {67, erased(Ostrel_SdoReply)},
+      {68, erased(Ostrel_RemotePdoGet)},
+      {69, erased(Ostrel_OutputPdoGet)},
+  };
+  ASSERT_EQ(Ostrel_ExportCount, ordinals.size());
+  for (std::uint16_t i = 0; i < Ostrel_ExportCount; ++i) {
+    const OstrelExport& e = Ostrel_Exports[i];
+    ASSERT_TRUE(ordinals.contains(e.ordinal)) << e.name;
+    EXPECT_EQ(e.function, ordinals.at(e.ordinal)) << e.name;
+  }
+  for (std::uint16_t ordinal = 0; ordinal < 80; ++ordinal) {
+    const auto it = ordinals.find(ordinal);
+    EXPECT_EQ(Ostrel_ByOrdinal(ordinal), it == ordinals.end() ? nullptr : it->second) << ordinal;
+  }
+}
+
+}  // namespace
+}  // namespace ostrel::library::test

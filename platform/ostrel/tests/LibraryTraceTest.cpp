@@ -1,0 +1,106 @@
+// OSTREL_TRACE: every frame a slot sends or receives, appended to the file as a candump log line,
+// in virtual time for a virtual slot and in wall-clock time on a real-time bus.
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+
+#include "can/SimulatedBus.h"
+#include "platform/ostrel/TracedBus.h"
+#include "platform/ostrel/tests/VirtualSlot.h"
+
+namespace ostrel::library::test {
+namespace {
+
+struct Line {
+  double seconds;
+  std::string slot, frame;
+};
+
+// A trace file of the test's own, named in OSTREL_TRACE while the test runs.
+class TraceFile {
+ public:
+  TraceFile()
+      : path_(testFilePath(".log")) {
+    std::filesystem::remove(path_);
+    ::setenv("OSTREL_TRACE", path_.c_str(), 1);
+  }
+  ~TraceFile() {
+    ::unsetenv("OSTREL_TRACE");
+    std::filesystem::remove(path_);
+  }
+  std::vector<Line> lines() const {
+    static const std::regex candump(R"(\((\d+)\.(\d{6})\) (slot\d) ([0-9A-F]{3}#[0-9A-FR]*))");
+    std::vector<Line> lines;
+    std::ifstream in(path_);
+    for (std::string text; std::getline(in, text);) {
+      std::smatch m;
+      EXPECT_TRUE(std::regex_match(text, m, candump)) << text;
+      if (!m.empty()) lines.push_back({std::stod(m[1].str() + "." + m[2].str()), m[3], m[4]});
+    }
+    return lines;
+  }
+
+ private:
+  std::filesystem::path path_;
+};
+
+std::vector<std::string> framesOf(const std::vector<Line>& lines) {
+  std::vector<std::string> frames;
+  for (const Line& l : lines) frames.push_back(l.frame);
+  return frames;
+}
+
+class Trace : public VirtualSlot {
+ protected:
+  TraceFile file_;
+};
+
+TEST_F(Trace, AVirtualSlotTracesItsFramesInVirtualTime) {
+  ASSERT_EQ(start(0x20), kOk);  // boot-up
+  run(1ms);
+  send("183#0102");
+  run(1s);
+  const std::uint8_t data[]{1};
+  ASSERT_EQ(Ostrel_PdoWrite(kSlot, 0x203, 0, 1, data, kMode), kOk);
+  run(1ms);
+  const auto lines = file_.lines();
+  EXPECT_EQ(framesOf(lines), (std::vector<std::string>{"720#00", "183#0102", "203#01"}));
+  ASSERT_EQ(lines.size(), 3u);
+  EXPECT_EQ(lines[0].slot, "slot0");
+  EXPECT_LT(lines[1].seconds, 0.002);
+  EXPECT_GT(lines[2].seconds, 1.0);
+  EXPECT_LT(lines[2].seconds, 1.003);
+}
+
+TEST(TracedBus, TracesFramesBothWaysInWallClockTime) {
+  TraceFile file;
+  const auto trace = FrameTrace::fromEnvironment();
+  ASSERT_TRUE(trace);
+  can::SimulatedBus wire({.bitrate_bps = 0, .clock = can::SimulatedBus::Clock::Real});
+  auto slotPort = wire.attach();
+  auto otherPort = wire.attach();
+  TracedBus traced(*slotPort, *trace, 4);
+  struct : can::BusReceiver {
+    void onFrame(const can::Frame& f) override { heard.push_back(f.toString()); }
+    void onBusState(can::BusState) override {}
+    std::vector<std::string> heard;
+  } receiver;
+  traced.setReceiver(&receiver);
+
+  EXPECT_TRUE(traced.send(*can::Frame::parse("201#AA")));
+  otherPort->send(*can::Frame::parse("181#BB"));
+  traced.setReceiver(nullptr);
+  otherPort->send(*can::Frame::parse("182#CC"));  // detached: neither heard nor traced
+
+  EXPECT_EQ(receiver.heard, std::vector<std::string>{"181#BB"});
+  const auto lines = file.lines();
+  EXPECT_EQ(framesOf(lines), (std::vector<std::string>{"201#AA", "181#BB"}));
+  ASSERT_FALSE(lines.empty());
+  EXPECT_EQ(lines[0].slot, "slot4");
+  const double now = std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
+  EXPECT_NEAR(lines[0].seconds, now, 60.0);
+}
+
+}  // namespace
+}  // namespace ostrel::library::test
