@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+#include "canopen/SpinPause.h"
+
 namespace ostrel::canopen {
 
 using Clock = std::chrono::steady_clock;
@@ -81,7 +83,7 @@ void ThreadExecutor::waitForWork(std::unique_lock<std::mutex>& lock) {
   if (queue_.empty() && options_.idleSpin.count() > 0) {
     const Micros spinUntil = std::min(now() + options_.idleSpin, engine_.nextDeadline());
     lock.unlock();
-    while (!pending_.load(std::memory_order_acquire) && now() < spinUntil) std::this_thread::yield();
+    for (std::uint32_t step = 0; !pending_.load(std::memory_order_acquire) && now() < spinUntil; ++step) spinPause(step);
     lock.lock();
   }
   while (queue_.empty() && !stopping_) {
@@ -95,7 +97,7 @@ void ThreadExecutor::waitForWork(std::unique_lock<std::mutex>& lock) {
     } else {
       // Close to the deadline: spin without the lock, watching for new work.
       lock.unlock();
-      while (now() < deadline && !pending_.load(std::memory_order_acquire)) std::this_thread::yield();
+      for (std::uint32_t step = 0; now() < deadline && !pending_.load(std::memory_order_acquire); ++step) spinPause(step);
       lock.lock();
       return;
     }

@@ -11,7 +11,7 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
-#include <future>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <type_traits>
@@ -19,6 +19,7 @@
 
 #include "can/Bus.h"
 #include "canopen/Engine.h"
+#include "canopen/Handoff.h"
 
 namespace ostrel::canopen {
 
@@ -55,14 +56,31 @@ class ThreadExecutor final : private can::BusReceiver, private FrameSink {
   void post(std::function<void()> task);
 
   // Runs `f` on the engine thread and returns its result; runs it at once when called there.
+  // Exceptions from f reach the caller.
   template <class F>
   std::invoke_result_t<F> call(F&& f) {
     using R = std::invoke_result_t<F>;
     if (onEngineThread()) return f();
-    std::packaged_task<R()> task(std::forward<F>(f));
-    auto result = task.get_future();
-    post([&task] { task(); });
-    return result.get();
+    using Value = std::conditional_t<std::is_void_v<R>, std::monostate, R>;
+    auto handoff = std::make_shared<Handoff<Value>>();
+    post([&f, handoff] {
+      try {
+        if constexpr (std::is_void_v<R>) {
+          f();
+          handoff->put({});
+        } else {
+          handoff->put(f());
+        }
+      } catch (...) {
+        handoff->fail(std::current_exception());
+      }
+    });
+    handoff->wait();
+    if constexpr (std::is_void_v<R>) {
+      handoff->take();
+    } else {
+      return handoff->take();
+    }
   }
 
   bool onEngineThread() const { return std::this_thread::get_id() == thread_.get_id(); }

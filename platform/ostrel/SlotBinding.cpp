@@ -43,6 +43,8 @@ std::string slotBinding(std::uint8_t slot) {
 
 std::unique_ptr<SlotBus> openSlotBus(const std::string& binding, std::uint32_t bitrate_bps) {
   if (binding == "sim") return std::make_unique<SimulatedSlotBus>(bitrate_bps);
+  // Without the bit-timing model: frames arrive at once, to measure the library itself.
+  if (binding == "sim:untimed") return std::make_unique<SimulatedSlotBus>(0);
   if (binding.find(':') == std::string::npos) return nullptr;
 #ifdef OSTREL_WITH_QT
   auto opened = can::QtCanBus::open({.device = binding, .bitrate_bps = bitrate_bps});

@@ -2,6 +2,7 @@
 // How a slot's bus is made when the slot starts in real time. OSTREL_SLOT<n> (n = 0..7) says:
 //   unset or "sim"      a simulated bus in real time with the bit timing of the slot's rate; its
 //                       wire is where simulated devices join (see SimulatedNetwork.h)
+//   "sim:untimed"       the same without the bit-timing model: frames arrive at once
 //   "plugin:interface"  a Qt SerialBus CAN device, e.g. "socketcan:can0" (when the library is
 //                       built with the Qt transport)
 // Anything else, or a device that does not open, leaves the slot without a bus.

@@ -7,15 +7,13 @@
 //    waits: a waiting call runs the network until its answer is there, so an SDO timeout of
 //    one second costs no second of test time. Single-threaded by design.
 
-#include <chrono>
-#include <condition_variable>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <utility>
 
 #include "canopen/Engine.h"
+#include "canopen/Handoff.h"
 
 namespace ostrel::library {
 
@@ -30,47 +28,19 @@ class SlotRuntime {
   virtual bool onEngineContext() const = 0;
 
   // Starts an asynchronous operation on the engine context and waits for the result it reports
-  // through `report` (exactly once); nullopt if the engine stopped answering. Never call it on
+  // through `report` (exactly once); nullopt when a virtual network ran dry first. Never call it on
   // the engine context: the wait would be for itself.
   template <class R>
   std::optional<R> await(const std::function<void(std::function<void(R)> report)>& start) {
-    auto box = std::make_shared<Box<R>>();
-    run([&] { start([box](R r) { box->put(std::move(r)); }); });
-    if (!waitFor([&box] { return box->ready(); }, [&box] { return box->wait(); })) return std::nullopt;
-    return box->take();
+    auto handoff = std::make_shared<canopen::Handoff<R>>();
+    run([&] { start([handoff](R r) { handoff->put(std::move(r)); }); });
+    if (!waitFor([&handoff] { return handoff->ready(); }, [&handoff] { handoff->wait(); })) return std::nullopt;
+    return handoff->take();
   }
 
  protected:
-  // True once ready() holds: by blocking (block(), false when it gave up) or by running the
-  // network until it holds.
-  virtual bool waitFor(const std::function<bool()>& ready, const std::function<bool()>& block) = 0;
-
- private:
-  template <class R>
-  struct Box {
-    void put(R r) {
-      std::lock_guard lock(mutex);
-      value = std::move(r);
-      changed.notify_all();
-    }
-    bool ready() {
-      std::lock_guard lock(mutex);
-      return value.has_value();
-    }
-    // Every operation ends by its own protocol timeout; this bound only keeps a caller from
-    // hanging on an engine thread that stopped.
-    bool wait() {
-      std::unique_lock lock(mutex);
-      return changed.wait_for(lock, std::chrono::minutes(2), [this] { return value.has_value(); });
-    }
-    R take() {
-      std::lock_guard lock(mutex);
-      return std::move(*value);
-    }
-    std::mutex mutex;
-    std::condition_variable changed;
-    std::optional<R> value;
-  };
+  // True once ready() holds: by blocking (block()) or by running the network until it holds.
+  virtual bool waitFor(const std::function<bool()>& ready, const std::function<void()>& block) = 0;
 };
 
 }  // namespace ostrel::library

@@ -20,7 +20,10 @@ class ThreadedRuntime final : public SlotRuntime {
   canopen::ThreadExecutor& executor() { return executor_; }
 
  protected:
-  bool waitFor(const std::function<bool()>&, const std::function<bool()>& block) override { return block(); }
+  bool waitFor(const std::function<bool()>&, const std::function<void()>& block) override {
+    block();
+    return true;
+  }
 
  private:
   canopen::ThreadExecutor executor_;

@@ -36,7 +36,7 @@ void VirtualRuntime::advance(canopen::Micros span) {
   network_.runFor(span);
 }
 
-bool VirtualRuntime::waitFor(const std::function<bool()>& ready, const std::function<bool()>&) {
+bool VirtualRuntime::waitFor(const std::function<bool()>& ready, const std::function<void()>&) {
   const ContextScope scope(depth_);
   return network_.runUntil(ready, network_.now() + kLongestWait);
 }

@@ -1,0 +1,95 @@
+// The library's C operations in real time, on a slot of the simulated network without bit timing
+// (so the figures are the library's, not the wire's): an SDO read of a simulated node, and one
+// pass of a node monitor's calls.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <thread>
+#include <vector>
+
+#include "console/Ostrel.h"
+#include "console/PlovanSDK.h"
+
+namespace {
+
+constexpr std::uint8_t kSlot = 5;
+constexpr std::uint8_t kMode = 1;
+constexpr std::uint8_t kNode = 1;  // a simulated CiA 401 device
+
+// Slot kSlot started on the untimed simulated network with node 1 added; shut down at the end.
+class ApiSlot {
+ public:
+  ApiSlot() {
+    setenv("OSTREL_SLOT5", "sim:untimed", 1);
+    port_ = uart_Open("");
+    ok_ = Ostrel_MasterInit(kSlot, port_, 0, 7, kMode) == 0 && Ostrel_NodeAdd(kSlot, kNode, 1, 0, 200, kMode) == 0;
+    // Its state is known from its first heartbeat after the add (every 500 ms).
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+    std::uint8_t state = 0;
+    while (ok_ && Ostrel_NodeStateGet(kSlot, kNode, &state, kMode) != 0 && std::chrono::steady_clock::now() < deadline)
+      std::this_thread::yield();
+  }
+  ~ApiSlot() {
+    Ostrel_MasterShutdown(kSlot);
+    uart_Close(port_);
+  }
+  bool ok() const { return ok_; }
+
+ private:
+  std::int32_t port_ = -1;
+  bool ok_ = false;
+};
+
+void BM_ApiSdoRead(benchmark::State& state) {
+  ApiSlot slot;
+  if (!slot.ok()) return state.SkipWithError("the slot or the node did not start");
+  std::vector<double> latencies;
+  for (auto _ : state) {
+    std::uint32_t length = 0;
+    std::uint8_t data[OSTREL_SDO_READ_MAX]{};
+    const auto begin = std::chrono::steady_clock::now();
+    const std::uint16_t result = Ostrel_SdoRead(kSlot, kNode, 0x1000, 0, &length, data, kMode);
+    latencies.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - begin).count());
+    // Device type of the simulated device: CiA 401 with digital and analog I/O.
+    if (result != 0 || length != 4 || data[0] != 0x91 || data[1] != 0x01 || data[2] != 0x0F || data[3] != 0x00)
+      return state.SkipWithError("the read failed or returned other data");
+  }
+  std::nth_element(latencies.begin(), latencies.begin() + static_cast<std::ptrdiff_t>(latencies.size() / 2), latencies.end());
+  state.counters["api.sdo_read_us_p50"] = latencies[latencies.size() / 2];
+}
+BENCHMARK(BM_ApiSdoRead)->Iterations(5000)->Unit(benchmark::kMicrosecond);
+
+// What a monitor asks about one node ten times a second: its state, its EMCY, the COB-IDs of its
+// receive and transmit PDOs, and the data of eight PDOs.
+void BM_ApiMonitorPass(benchmark::State& state) {
+  ApiSlot slot;
+  if (!slot.ok()) return state.SkipWithError("the slot or the node did not start");
+  Ostrel_EmcyIdSet(kSlot, kNode, 0x80 + kNode, kMode);
+  for (std::uint16_t n = 0; n < 4; ++n)
+    Ostrel_PdoInstall(kSlot, kNode, static_cast<std::uint16_t>(0x200 + 0x100 * n + kNode), 0,
+                      static_cast<std::uint16_t>(n + 1), 255, 0, 0, nullptr, kMode);
+  std::uint16_t ids[OSTREL_PDO_IDS_MAX]{};
+  for (auto _ : state) {
+    std::uint8_t nmt = 0, count = 0, spare = 0, ready = 0, length = 0, data[8]{};
+    std::uint16_t emcyId = 0;
+    bool ok = Ostrel_NodeStateGet(kSlot, kNode, &nmt, kMode) == 0 && nmt == 0x05;
+    ok = ok && Ostrel_EmcyIdGet(kSlot, kNode, &emcyId, kMode) == 0 && emcyId == 0x81;
+    const std::uint16_t emcy = Ostrel_EmcyRead(kSlot, kNode, &spare, data, kMode);
+    ok = ok && (emcy == 0 || emcy == 15);
+    for (auto* list : {Ostrel_RxPdoIdsGet, Ostrel_TxPdoIdsGet}) {
+      ok = ok && list(kSlot, kNode, &count, ids, kMode) == 0 && count == 4;
+      for (std::uint8_t i = 0; ok && i < count; ++i) {
+        const std::uint16_t r = Ostrel_PdoRead(kSlot, ids[i], &ready, &length, data, kMode);
+        ok = r == 0 || r == 15;
+      }
+    }
+    if (!ok) return state.SkipWithError("a monitor call failed");
+  }
+  state.counters["api.monitor_pass_us"] =
+      benchmark::Counter(static_cast<double>(state.iterations()) * 1e-6, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_ApiMonitorPass)->UseRealTime()->Unit(benchmark::kMicrosecond);
+
+}  // namespace
