@@ -16,7 +16,7 @@ uint16_t Ostrel_EmcyIdSet(uint8_t slot, uint8_t nodeId, uint16_t cobId, uint8_t 
 
 uint16_t Ostrel_EmcyIdGet(uint8_t slot, uint8_t nodeId, uint16_t* cobId, uint8_t mode) {
   return onSlot(slot, {check::mode(mode), check::node(nodeId), check::given(cobId)}, [&](RunningSlot& s) {
-    return s.onEngine([&](Master& master, DeviceSide*) { return master.emcyCobId(nodeId, *cobId); });
+    return s.view([&](Master& master) { return master.emcyCobId(nodeId, *cobId); });
   });
 }
 
@@ -25,7 +25,7 @@ uint16_t Ostrel_EmcyRead(uint8_t slot, uint8_t nodeId, uint8_t* arrivedSinceLast
                 [&](RunningSlot& s) {
                   Master::EmcyRecord record;
                   const ResultCode r =
-                      s.onEngine([&](Master& master, DeviceSide*) { return master.takeEmcy(nodeId, record); });
+                      s.view([&](Master& master) { return master.takeEmcy(nodeId, record); });
                   if (r != ResultCode::Ok) return r;
                   std::copy(record.data.begin(), record.data.end(), data);
                   *arrivedSinceLastRead = record.arrivedSinceRead;

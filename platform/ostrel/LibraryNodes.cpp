@@ -62,7 +62,7 @@ uint16_t Ostrel_NodeRemove(uint8_t slot, uint8_t nodeId, uint8_t mode) {
 
 uint16_t Ostrel_NodeStateGet(uint8_t slot, uint8_t nodeId, uint8_t* state, uint8_t mode) {
   return onSlot(slot, {check::mode(mode), check::node(nodeId), check::given(state)}, [&](RunningSlot& s) {
-    return s.onEngine([&](Master& master, DeviceSide*) { return master.nodeState(nodeId, *state); });
+    return s.view([&](Master& master) { return master.nodeState(nodeId, *state); });
   });
 }
 

@@ -27,7 +27,7 @@ constexpr bool validTransmissionType(uint8_t type) { return type <= 240 || type 
 uint16_t pdoIds(uint8_t slot, uint8_t nodeId, PdoDirection direction, uint8_t* count, uint16_t* cobIds, uint8_t mode) {
   return onSlot(slot, {check::mode(mode), check::node(nodeId), check::given(count), check::given(cobIds)},
                 [&](RunningSlot& s) {
-                  return s.onEngine([&](Master& master, DeviceSide*) {
+                  return s.view([&](Master& master) {
                     if (!master.hasNode(nodeId)) return ResultCode::NodeNotAdded;
                     const auto ids = master.pdoStore().cobIds(nodeId, direction);
                     const std::size_t n = std::min<std::size_t>(ids.size(), OSTREL_PDO_IDS_MAX);
@@ -83,7 +83,7 @@ uint16_t Ostrel_PdoRead(uint8_t slot, uint16_t cobId, uint8_t* ready, uint8_t* l
   return onSlot(
       slot, {check::mode(mode), check::cobId(cobId), check::given(ready), check::given(length), check::given(data)},
       [&](RunningSlot& s) {
-        const auto last = s.onEngine([&](Master& master, DeviceSide*) { return master.pdoStore().take(cobId); });
+        const auto last = s.view([&](Master& master) { return master.pdoStore().take(cobId); });
         if (!last) return ResultCode::NothingReceived;
         std::copy_n(last->data.begin(), last->length, data);
         *length = last->length;

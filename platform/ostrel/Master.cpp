@@ -38,7 +38,7 @@ struct Master::RemoteRequest final : canopen::FrameListener {
 };
 
 Master::Master(canopen::Engine& engine)
-    : engine_(engine), pdos_(engine), emcy_(engine, [this](const canopen::EmcyMessage& m) { onEmcy(m); }) {}
+    : engine_(engine), pdos_(engine, viewMutex_), emcy_(engine, [this](const canopen::EmcyMessage& m) { onEmcy(m); }) {}
 
 Master::~Master() = default;
 
@@ -57,7 +57,10 @@ void Master::sdoDownload(std::uint8_t nodeId, std::uint16_t index, std::uint8_t 
   sdo(nodeId).download(index, sub, std::move(data), timing_.sdoTimeout, std::move(done));
 }
 
-bool Master::hasNode(std::uint8_t nodeId) const { return nodes_.count(nodeId) != 0; }
+bool Master::hasNode(std::uint8_t nodeId) const {
+  const std::lock_guard lock(viewMutex_);
+  return nodes_.count(nodeId) != 0;
+}
 
 Master::Node* Master::current(std::uint8_t nodeId, std::uint64_t generation) {
   const auto it = nodes_.find(nodeId);
@@ -67,10 +70,13 @@ Master::Node* Master::current(std::uint8_t nodeId, std::uint64_t generation) {
 void Master::addNode(std::uint8_t nodeId, NodeSetup setup, Done done) {
   if (hasNode(nodeId)) return done(ResultCode::NodeAlreadyAdded);
   if (setup.active && listenOnly()) return done(ResultCode::ListenOnly);
-  Node& node = nodes_[nodeId];
-  node.generation = ++generations_;
+  std::uint64_t generation = 0;
+  {
+    const std::lock_guard lock(viewMutex_);
+    generation = nodes_[nodeId].generation = ++generations_;
+  }
   if (!setup.active) return finishAdd(nodeId, setup, Supervision::Heartbeat, Micros{0}, std::move(done));
-  probe(nodeId, node.generation, std::move(setup), std::move(done));
+  probe(nodeId, generation, std::move(setup), std::move(done));
 }
 
 void Master::probe(std::uint8_t nodeId, std::uint64_t generation, NodeSetup setup, Done done) {
@@ -80,6 +86,7 @@ void Master::probe(std::uint8_t nodeId, std::uint64_t generation, NodeSetup setu
                      [=, this, setup = std::move(setup), done = std::move(done)](const canopen::SdoResult& r) mutable {
                        if (current(nodeId, generation) == nullptr) return done(ResultCode::NodeNotAdded);
                        if (!r.ok() && !r.abortedByPeer) {
+                         const std::lock_guard lock(viewMutex_);
                          nodes_.erase(nodeId);
                          return done(ResultCode::NodeNotAnswering);
                        }
@@ -110,37 +117,56 @@ void Master::superviseAndStart(std::uint8_t nodeId, std::uint64_t generation, No
 }
 
 void Master::finishAdd(std::uint8_t nodeId, const NodeSetup& setup, Supervision supervision, Micros time, Done done) {
-  Node& node = nodes_[nodeId];
-  node.supervisor = std::make_unique<canopen::NodeSupervisor>(engine_, nodeId);
+  auto supervisor = std::make_unique<canopen::NodeSupervisor>(
+      engine_, nodeId, [this](std::uint8_t id, canopen::SupervisionEvent, Micros) { publishState(id); });
   // Heartbeat with a consumer time of 0 only follows the states; guarding polls three times
   // within the supervision time.
   if (supervision == Supervision::Heartbeat)
-    node.supervisor->superviseHeartbeat(time);
+    supervisor->superviseHeartbeat(time);
   else
-    node.supervisor->superviseGuarding(time / 3, 3);
+    supervisor->superviseGuarding(time / 3, 3);
   for (const PdoDeclaration& pdo : setup.pdos) pdos_.declare(nodeId, pdo.direction, pdo.cobId, pdo.mappedBytes);
+  {
+    const std::lock_guard lock(viewMutex_);
+    Node& node = nodes_[nodeId];
+    node.supervisor = std::move(supervisor);
+    node.ready = true;
+  }
   if (setup.emcyCobId != 0) setEmcyCobId(nodeId, setup.emcyCobId);
-  node.ready = true;
   if (setup.active) canopen::NmtMaster(engine_).command(canopen::NmtCommand::Start, nodeId);
   done(ResultCode::Ok);
 }
 
 ResultCode Master::removeNode(std::uint8_t nodeId) {
-  const auto it = nodes_.find(nodeId);
-  if (it == nodes_.end()) return ResultCode::NodeNotAdded;
-  if (it->second.emcyCobId != 0) emcy_.unwatch(it->second.emcyCobId);
+  std::unique_ptr<canopen::NodeSupervisor> supervisor;  // destroyed outside the lock
+  {
+    const std::lock_guard lock(viewMutex_);
+    const auto it = nodes_.find(nodeId);
+    if (it == nodes_.end()) return ResultCode::NodeNotAdded;
+    if (it->second.emcyCobId != 0) emcy_.unwatch(it->second.emcyCobId);
+    supervisor = std::move(it->second.supervisor);
+    nodes_.erase(it);
+  }
   pdos_.dropNode(nodeId);
-  nodes_.erase(it);
   return ResultCode::Ok;
 }
 
+void Master::publishState(std::uint8_t nodeId) {
+  const std::lock_guard lock(viewMutex_);
+  const auto it = nodes_.find(nodeId);
+  if (it == nodes_.end() || !it->second.supervisor) return;
+  Node& node = it->second;
+  node.lost = node.supervisor->lost();
+  if (const auto state = node.supervisor->state()) node.heard = static_cast<std::uint8_t>(*state);
+}
+
 ResultCode Master::nodeState(std::uint8_t nodeId, std::uint8_t& state) const {
+  const std::lock_guard lock(viewMutex_);
   const auto it = nodes_.find(nodeId);
   if (it == nodes_.end() || !it->second.ready) return ResultCode::NodeNotAdded;
-  const canopen::NodeSupervisor& supervisor = *it->second.supervisor;
-  if (supervisor.lost()) return ResultCode::NodeLost;
-  if (!supervisor.state()) return ResultCode::NodeStateUnknown;
-  state = static_cast<std::uint8_t>(*supervisor.state());
+  if (it->second.lost) return ResultCode::NodeLost;
+  if (!it->second.heard) return ResultCode::NodeStateUnknown;
+  state = *it->second.heard;
   return ResultCode::Ok;
 }
 
@@ -169,6 +195,7 @@ void Master::requestPdo(std::uint16_t cobId, RemoteDone done) {
 }
 
 ResultCode Master::setEmcyCobId(std::uint8_t nodeId, std::uint16_t cobId) {
+  const std::lock_guard lock(viewMutex_);
   const auto it = nodes_.find(nodeId);
   if (it == nodes_.end()) return ResultCode::NodeNotAdded;
   if (cobId > can::kMaxId) return ResultCode::InvalidCobId;
@@ -179,6 +206,7 @@ ResultCode Master::setEmcyCobId(std::uint8_t nodeId, std::uint16_t cobId) {
 }
 
 ResultCode Master::emcyCobId(std::uint8_t nodeId, std::uint16_t& cobId) const {
+  const std::lock_guard lock(viewMutex_);
   const auto it = nodes_.find(nodeId);
   if (it == nodes_.end()) return ResultCode::NodeNotAdded;
   cobId = it->second.emcyCobId;
@@ -186,6 +214,7 @@ ResultCode Master::emcyCobId(std::uint8_t nodeId, std::uint16_t& cobId) const {
 }
 
 ResultCode Master::takeEmcy(std::uint8_t nodeId, EmcyRecord& record) {
+  const std::lock_guard lock(viewMutex_);
   const auto it = nodes_.find(nodeId);
   if (it == nodes_.end()) return ResultCode::NodeNotAdded;
   if (!it->second.emcy) return ResultCode::NothingReceived;
@@ -195,6 +224,7 @@ ResultCode Master::takeEmcy(std::uint8_t nodeId, EmcyRecord& record) {
 }
 
 void Master::onEmcy(const canopen::EmcyMessage& m) {
+  const std::lock_guard lock(viewMutex_);
   const auto it = nodes_.find(m.nodeId);
   if (it == nodes_.end()) return;
   auto& record = it->second.emcy;

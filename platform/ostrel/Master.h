@@ -1,13 +1,16 @@
 #pragma once
 // The CANopen master of one slot: the nodes it supervises, SDO transfers, PDO data, EMCY and
 // SYNC producers. Everything here is asynchronous and runs on the slot's engine thread; the
-// library's C operations post to it and wait for the callbacks.
+// library's C operations post to it and wait for the callbacks. What a monitor reads many times a
+// second (node states, EMCY records, the PDO store) is also readable from any thread, under a
+// lock of its own, without a round trip to the engine thread.
 
 #include <array>
 #include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <span>
 #include <vector>
@@ -75,6 +78,7 @@ class Master {
   // heartbeat consumption (or guarding), and starts the node.
   void addNode(std::uint8_t nodeId, NodeSetup setup, Done done);
   ResultCode removeNode(std::uint8_t nodeId);
+  // Any thread.
   bool hasNode(std::uint8_t nodeId) const;
   ResultCode nodeState(std::uint8_t nodeId, std::uint8_t& state) const;
 
@@ -92,6 +96,7 @@ class Master {
 
   // EMCY.
   ResultCode setEmcyCobId(std::uint8_t nodeId, std::uint16_t cobId);
+  // Any thread, as takeEmcy().
   ResultCode emcyCobId(std::uint8_t nodeId, std::uint16_t& cobId) const;
   // The last EMCY of the node; NothingReceived while none has arrived.
   ResultCode takeEmcy(std::uint8_t nodeId, EmcyRecord& record);
@@ -101,10 +106,14 @@ class Master {
   std::vector<SyncEntry> syncTable();
 
  private:
+  // The map and these fields change on the engine thread under viewMutex_, and are read by other
+  // threads under it.
   struct Node {
     std::unique_ptr<canopen::NodeSupervisor> supervisor;
     std::uint16_t emcyCobId = 0;
     std::optional<EmcyRecord> emcy;
+    std::optional<std::uint8_t> heard;  // the supervisor's last state, as a state code
+    bool lost = false;
     bool ready = false;        // the add has completed
     std::uint64_t generation = 0;
   };
@@ -118,11 +127,14 @@ class Master {
   // time: the heartbeat consumer time, or the guarding life time.
   void finishAdd(std::uint8_t nodeId, const NodeSetup& setup, Supervision supervision, canopen::Micros time, Done done);
   Node* current(std::uint8_t nodeId, std::uint64_t generation);
+  // Copies a supervisor's news into the node's readable state.
+  void publishState(std::uint8_t nodeId);
   void onEmcy(const canopen::EmcyMessage& message);
   void pruneSyncTable();
 
   canopen::Engine& engine_;
   Timing timing_;
+  mutable std::mutex viewMutex_;
   PdoStore pdos_;
   canopen::EmcyConsumer emcy_;
   std::map<std::uint8_t, Node> nodes_;

@@ -6,6 +6,7 @@ namespace ostrel::library {
 
 void PdoStore::Entry::onFrame(const can::Frame& frame, canopen::Micros) {
   if (frame.remote()) return;  // a request for the PDO, not its data
+  const std::lock_guard lock(store.mutex_);
   last.data = frame.padded();
   last.length = frame.size();
   last.fresh = true;
@@ -13,6 +14,7 @@ void PdoStore::Entry::onFrame(const can::Frame& frame, canopen::Micros) {
 }
 
 bool PdoStore::declare(std::uint8_t nodeId, PdoDirection direction, std::uint16_t cobId, std::uint8_t mappedBytes) {
+  const std::lock_guard lock(mutex_);
   auto it = entries_.find(cobId);
   if (it == entries_.end()) {
     if (entries_.size() >= kMaxCobIds) return false;
@@ -28,11 +30,13 @@ bool PdoStore::declare(std::uint8_t nodeId, PdoDirection direction, std::uint16_
 }
 
 void PdoStore::dropNode(std::uint8_t nodeId) {
+  const std::lock_guard lock(mutex_);
   std::erase_if(entries_, [nodeId](const auto& kv) { return kv.second->nodeId == nodeId; });
 }
 
 std::vector<std::uint16_t> PdoStore::cobIds(std::uint8_t nodeId, PdoDirection direction) const {
   std::vector<std::pair<std::uint64_t, std::uint16_t>> found;
+  const std::lock_guard lock(mutex_);
   for (const auto& [cobId, e] : entries_)
     if (e->nodeId == nodeId && e->direction == direction) found.emplace_back(e->order, cobId);
   std::sort(found.begin(), found.end());
@@ -43,6 +47,7 @@ std::vector<std::uint16_t> PdoStore::cobIds(std::uint8_t nodeId, PdoDirection di
 }
 
 std::uint8_t PdoStore::requestLength(std::uint16_t cobId) const {
+  const std::lock_guard lock(mutex_);
   const auto it = entries_.find(cobId);
   if (it == entries_.end()) return 0;
   const Entry& e = *it->second;
@@ -51,6 +56,7 @@ std::uint8_t PdoStore::requestLength(std::uint16_t cobId) const {
 }
 
 std::optional<PdoSnapshot> PdoStore::take(std::uint16_t cobId) {
+  const std::lock_guard lock(mutex_);
   const auto it = entries_.find(cobId);
   if (it == entries_.end() || !it->second->received) return std::nullopt;
   PdoSnapshot s = it->second->last;

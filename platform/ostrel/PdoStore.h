@@ -3,13 +3,15 @@
 // receive and transmit PDOs declared for each node. Frames on a known COB-ID are kept whether
 // they come from the node or from another master; nothing here transmits.
 //
-// Runs on the slot's engine thread; must not outlive the engine.
+// Declared and fed on the slot's engine thread; must not outlive the engine. Its data are read
+// from any thread: every member takes the lock it is given (the Master's view lock).
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <vector>
 
@@ -30,7 +32,7 @@ class PdoStore {
   // Bounds what a slot can be made to hold: 127 nodes with a few dozen PDOs each.
   static constexpr std::size_t kMaxCobIds = 2048;
 
-  explicit PdoStore(canopen::Engine& engine) : engine_(engine) {}
+  PdoStore(canopen::Engine& engine, std::mutex& lock) : engine_(engine), mutex_(lock) {}
   PdoStore(const PdoStore&) = delete;
   PdoStore& operator=(const PdoStore&) = delete;
 
@@ -63,6 +65,7 @@ class PdoStore {
   };
 
   canopen::Engine& engine_;
+  std::mutex& mutex_;
   std::map<std::uint16_t, std::unique_ptr<Entry>> entries_;
   std::uint64_t declared_ = 0;
 };

@@ -64,6 +64,12 @@ class RunningSlot {
     return std::move(*result);
   }
 
+  // Runs f(master) on the calling thread, for what the Master lets any thread read (its view).
+  template <class F>
+  auto view(F&& f) {
+    return f(*master_);
+  }
+
   // Starts an asynchronous Master operation, start(master, report), and waits for what it
   // reports; `stopped` when the engine stopped answering. Never inside a handler of this slot.
   template <class R, class F>

@@ -64,6 +64,8 @@ TEST(ThreadedSlot, AHandlerAnswersOnTheEngineThreadWhileAnotherThreadCallsIn) {
         std::promise<std::vector<std::uint8_t>> answer;
         executor.call([&] {
           executor.engine().send(can::Frame::fromParts(0x183, {i}, 1));
+          executor.engine().send(can::Frame::fromParts(0x703, {0x05}, 1));                   // heartbeat
+          executor.engine().send(can::Frame::fromParts(0x083, {0x10, 0x81, 0x11, i}, 8));  // EMCY
           peer->client.upload(0x2000, 1, [&](const canopen::SdoResult& r) {
             answer.set_value(r.ok() ? std::vector<std::uint8_t>(r.data.begin(), r.data.end())
                                     : std::vector<std::uint8_t>{});
@@ -79,6 +81,12 @@ TEST(ThreadedSlot, AHandlerAnswersOnTheEngineThreadWhileAnotherThreadCallsIn) {
       EXPECT_EQ(std::string_view(reinterpret_cast<const char*>(data), length), kName);
       const std::uint16_t r = Ostrel_PdoRead(kSlot, 0x183, &ready, &pdoLength, data, kMode);
       EXPECT_TRUE(r == kOk || r == toCode(ResultCode::NothingReceived)) << r;
+      // A monitor's reads do not go through the engine thread: they race with its updates.
+      std::uint8_t state = 0, arrived = 0, emcy[OSTREL_PDO_MAX]{};
+      const std::uint16_t s = Ostrel_NodeStateGet(kSlot, kNode, &state, kMode);
+      EXPECT_TRUE(s == kOk || s == toCode(ResultCode::NodeStateUnknown)) << s;
+      const std::uint16_t e = Ostrel_EmcyRead(kSlot, kNode, &arrived, emcy, kMode);
+      EXPECT_TRUE(e == kOk || e == toCode(ResultCode::NothingReceived)) << e;
     }
     peerThread.join();
     // Each PDO went on the wire before its SDO request, so the last one has arrived.
