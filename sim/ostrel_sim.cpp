@@ -153,8 +153,6 @@ int main(int argc, char** argv) {
 #endif
   }
 
-  print("ostrel-sim: devices %zu on %s at %u kbit/s; Ctrl+C stops\n", options->nodes.size(),
-        options->device.empty() ? "a private simulated bus" : options->device.c_str(), options->rate_kbit);
   {
     sim::ThreadedEngineHost host(wire);
     sim::SimulatedNetwork network(host, {.devices = options->nodes}, printEvent);
@@ -162,6 +160,9 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "ostrel-sim: %s\n", network.error().c_str());
       return 1;
     }
+    // Said once the devices are on the bus: another process may start talking to them now.
+    print("ostrel-sim: devices %zu on %s at %u kbit/s; Ctrl+C stops\n", options->nodes.size(),
+          options->device.empty() ? "a private simulated bus" : options->device.c_str(), options->rate_kbit);
     if (options->plant) network.startPlantMaster({.nodes = options->nodes});
     if (options->remote) {
       const std::uint8_t id = *options->remote;
