@@ -3,6 +3,7 @@
 // simulated bus. It prints what happens on the devices until it is interrupted.
 #include <chrono>
 #include <csignal>
+#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -102,9 +103,12 @@ std::optional<Options> parse(int argc, char** argv, int& exitCode) {
 
 std::mutex printMutex;
 
-void print(const char* format, auto... args) {
+[[gnu::format(printf, 1, 2)]] void print(const char* format, ...) {
   const std::lock_guard lock(printMutex);
-  std::printf(format, args...);
+  va_list args;
+  va_start(args, format);
+  std::vprintf(format, args);
+  va_end(args);
   std::fflush(stdout);
 }
 
