@@ -16,12 +16,17 @@ void Engine::dispatch(const can::Frame& frame, Micros now) {
     ++counters_.unlistened;
     return;
   }
-  // A listener may unsubscribe itself while handling the frame: take the next one first.
+  // A listener may unsubscribe itself or others while it handles the frame (a handler that
+  // removes a node): the cursor holds the next one, and unsubscribe() moves it past a listener
+  // that leaves. Cursors nest, for frames an engine hears from itself inside a handler.
+  DispatchCursor cursor{nullptr, cursors_};
+  cursors_ = &cursor;
   while (l != nullptr) {
-    FrameListener* next = l->nextOnId_;
+    cursor.next = l->nextOnId_;
     l->onFrame(frame, now);
-    l = next;
+    l = cursor.next;
   }
+  cursors_ = cursor.outer;
 }
 
 Micros Engine::advance(Micros now) {
@@ -52,6 +57,8 @@ void Engine::subscribe(std::uint16_t cobId, FrameListener& listener) {
 
 void Engine::unsubscribe(FrameListener& listener) {
   if (listener.cobId_ == FrameListener::kNone) return;
+  for (DispatchCursor* c = cursors_; c != nullptr; c = c->outer)
+    if (c->next == &listener) c->next = listener.nextOnId_;
   for (FrameListener** p = &listeners_[listener.cobId_]; *p != nullptr; p = &(*p)->nextOnId_) {
     if (*p == &listener) {
       *p = listener.nextOnId_;

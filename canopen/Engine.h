@@ -82,8 +82,8 @@ class Engine {
   NmtState nmtState() const { return nmtState_; }
   void setNmtState(NmtState s) { nmtState_ = s; }
 
-  // Subscribing a listener that already hears another COB-ID moves it. A listener may
-  // unsubscribe itself (not others) while it handles a frame.
+  // Subscribing a listener that already hears another COB-ID moves it. While it handles a
+  // frame, a listener may unsubscribe (or destroy) itself and others.
   void subscribe(std::uint16_t cobId, FrameListener& listener);
   void unsubscribe(FrameListener& listener);
 
@@ -93,10 +93,17 @@ class Engine {
  private:
   void dispatch(const can::Frame& frame, Micros now);
 
+  // The listener a running dispatch calls next; kept valid by unsubscribe().
+  struct DispatchCursor {
+    FrameListener* next;
+    DispatchCursor* outer;
+  };
+
   FrameSink& sink_;
   TimerQueue timers_;
   std::array<FrameListener*, can::kMaxId + 1> listeners_{};
   Counters counters_;
+  DispatchCursor* cursors_ = nullptr;
   Micros now_{0};
   NmtState nmtState_ = NmtState::Operational;
   bool listenOnly_ = false;

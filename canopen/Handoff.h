@@ -5,12 +5,14 @@
 // wake-up would cost more than the work itself.
 //
 // Share it (std::shared_ptr) between the two threads: the producer still touches it after the
-// waiter may have returned.
+// waiter may have returned, or given up.
 
 #include <atomic>
-#include <cstdint>
 #include <chrono>
+#include <condition_variable>
+#include <cstdint>
 #include <exception>
+#include <mutex>
 #include <optional>
 #include <utility>
 
@@ -34,16 +36,15 @@ class Handoff {
 
   // Waits until put() or fail().
   void wait() {
-    const auto spinUntil = std::chrono::steady_clock::now() + kSpin;
-    for (std::uint32_t step = 0; !ready(); ++step) {
-      if (std::chrono::steady_clock::now() < spinUntil) {
-        spinPause(step);
-        continue;
-      }
-      waiters_.fetch_add(1, std::memory_order_seq_cst);
-      if (!ready()) done_.wait(false, std::memory_order_acquire);
-      waiters_.fetch_sub(1, std::memory_order_relaxed);
-    }
+    if (spin()) return;
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, [this] { return ready(); });
+  }
+  // As wait(), giving up after `limit` (false).
+  bool waitFor(std::chrono::steady_clock::duration limit) {
+    if (spin()) return true;
+    std::unique_lock lock(mutex_);
+    return changed_.wait_for(lock, limit, [this] { return ready(); });
   }
   // After a successful wait: the value, or the producer's exception rethrown.
   R take() {
@@ -54,16 +55,27 @@ class Handoff {
  private:
   static constexpr auto kSpin = std::chrono::microseconds(50);
 
+  bool spin() const {
+    const auto until = std::chrono::steady_clock::now() + kSpin;
+    for (std::uint32_t step = 0; !ready(); ++step) {
+      if (std::chrono::steady_clock::now() >= until) return false;
+      spinPause(step);
+    }
+    return true;
+  }
   void finish() {
-    done_.store(true, std::memory_order_seq_cst);
-    // A waiter that registered before this load is woken; one that registers after it sees done_.
-    if (waiters_.load(std::memory_order_seq_cst) != 0) done_.notify_all();
+    done_.store(true, std::memory_order_release);
+    // A waiter checks done_ under the mutex before it sleeps: taking it here means it either
+    // saw done_ or is asleep and gets the notification.
+    { const std::lock_guard lock(mutex_); }
+    changed_.notify_all();
   }
 
   std::optional<R> value_;
   std::exception_ptr error_;
   std::atomic<bool> done_{false};
-  std::atomic<int> waiters_{0};
+  std::mutex mutex_;
+  std::condition_variable changed_;
 };
 
 }  // namespace ostrel::canopen

@@ -1,6 +1,7 @@
 // ostrel-sim: the console's simulated CANopen network as a process of its own, on a Qt CAN device
 // (so that programs in other processes, or on other machines, can talk to it) or on a private
 // simulated bus. It prints what happens on the devices until it is interrupted.
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdarg>
@@ -32,7 +33,7 @@ virtualcan:tcp://127.0.0.1:40001/can0, ...) the devices are on that bus; without
 on a private simulated bus. The first process on a virtualcan bus hosts its server.
 
 options:
-  --rate KBIT    bit rate where the device lets it be set, and of the private bus (default 125)
+  --rate KBIT    bit rate (10..1000) where the device lets it be set, and of the private bus (default 125)
   --nodes LIST   node IDs of the devices, comma-separated (default 1,2,3,4)
   --plant        also run a plant master: NMT start, SYNC every 100 ms, outputs every second
   --remote ID    also run a remote master exercising the device with node ID ID
@@ -62,6 +63,7 @@ std::optional<std::vector<std::uint8_t>> nodeList(std::string text) {
     const std::size_t comma = std::min(text.find(',', start), text.size());
     const auto id = number(text.substr(start, comma - start).c_str(), 127);
     if (!id || *id == 0) return std::nullopt;
+    if (std::find(nodes.begin(), nodes.end(), *id) != nodes.end()) return std::nullopt;  // one device per node ID
     nodes.push_back(static_cast<std::uint8_t>(*id));
     start = comma + 1;
   }
@@ -81,7 +83,7 @@ std::optional<Options> parse(int argc, char** argv, int& exitCode) {
     }
     if (arg == "--plant") {
       o.plant = true;
-    } else if (arg == "--rate" && next != nullptr && number(next, 1000)) {
+    } else if (arg == "--rate" && next != nullptr && number(next, 1000) && *number(next, 1000) >= 10) {
       o.rate_kbit = *number(next, 1000);
       ++i;
     } else if (arg == "--nodes" && next != nullptr && nodeList(next)) {

@@ -1,4 +1,6 @@
 // The C operations on a slot's nodes.
+#include <algorithm>
+
 #include "console/Ostrel.h"
 #include "platform/ostrel/EdsSetup.h"
 #include "platform/ostrel/Operation.h"
@@ -10,9 +12,11 @@ namespace {
 constexpr std::uint8_t kActive = 1;
 constexpr std::uint8_t kPassive = 2;
 
-// The node must answer within responseUnit_ms * (1 + nodeValue).
+// The node must answer within responseUnit_ms * (1 + nodeValue), at most a minute: no node takes
+// longer, and an add holds the slot's operations that long.
 ostrel::canopen::Micros responseTime(uint16_t nodeValue, uint16_t responseUnit_ms) {
-  return std::chrono::milliseconds(std::int64_t{responseUnit_ms} * (1 + std::int64_t{nodeValue}));
+  const std::int64_t ms = std::int64_t{responseUnit_ms} * (1 + std::int64_t{nodeValue});
+  return std::chrono::milliseconds(std::min<std::int64_t>(ms, 60'000));
 }
 
 ResultCode addNode(RunningSlot& s, uint8_t nodeId, NodeSetup setup) {

@@ -36,17 +36,19 @@ uint16_t Ostrel_SlowRateTune(uint8_t slot, uint16_t sdoTimeout_ms, uint16_t supe
 
 uint16_t Ostrel_ListenModeSet(uint8_t slot, uint8_t on, uint8_t mode) {
   return onSlot(slot, {check::mode(mode)}, [&](RunningSlot& s) {
-    const bool wasListening = s.onEngine([](Master& master, DeviceSide*) { return master.listenOnly(); });
     // Services that fell silent while listening (supervision, SDO transfers) would not pick up
     // where they were: listening ends only with a restart of the slot.
-    if (on == 0) return wasListening ? ResultCode::InvalidArgument : ResultCode::Ok;
-    if (wasListening) return ResultCode::Ok;
-    s.onEngine([](Master& master, DeviceSide*) {
+    if (on == 0)
+      return s.onEngine([](Master& master, DeviceSide*) { return master.listenOnly(); }) ? ResultCode::InvalidArgument
+                                                                                         : ResultCode::Ok;
+    // One engine task tests and sets, so of two concurrent calls exactly one switches.
+    const bool switched = s.onEngine([](Master& master, DeviceSide*) {
+      if (master.listenOnly()) return false;
       master.setListenOnly();
       return true;
     });
     // Someone else now has to drive a simulated network: its plant master.
-    s.startPlantMaster();
+    if (switched) s.startPlantMaster();
     return ResultCode::Ok;
   });
 }

@@ -59,7 +59,8 @@ void Master::sdoDownload(std::uint8_t nodeId, std::uint16_t index, std::uint8_t 
 
 bool Master::hasNode(std::uint8_t nodeId) const {
   const std::lock_guard lock(viewMutex_);
-  return nodes_.count(nodeId) != 0;
+  const auto it = nodes_.find(nodeId);
+  return it != nodes_.end() && it->second.ready;
 }
 
 Master::Node* Master::current(std::uint8_t nodeId, std::uint64_t generation) {
@@ -68,14 +69,15 @@ Master::Node* Master::current(std::uint8_t nodeId, std::uint64_t generation) {
 }
 
 void Master::addNode(std::uint8_t nodeId, NodeSetup setup, Done done) {
-  if (hasNode(nodeId)) return done(ResultCode::NodeAlreadyAdded);
   if (setup.active && listenOnly()) return done(ResultCode::ListenOnly);
   std::uint64_t generation = 0;
   {
     const std::lock_guard lock(viewMutex_);
+    if (nodes_.count(nodeId) != 0) return done(ResultCode::NodeAlreadyAdded);  // added, or being added
     generation = nodes_[nodeId].generation = ++generations_;
   }
-  if (!setup.active) return finishAdd(nodeId, setup, Supervision::Heartbeat, Micros{0}, std::move(done));
+  // A passive node is only heard: it counts as lost after the supervision time without a heartbeat.
+  if (!setup.active) return finishAdd(nodeId, setup, Supervision::Heartbeat, timing_.supervisionTime, std::move(done));
   probe(nodeId, generation, std::move(setup), std::move(done));
 }
 
@@ -197,7 +199,7 @@ void Master::requestPdo(std::uint16_t cobId, RemoteDone done) {
 ResultCode Master::setEmcyCobId(std::uint8_t nodeId, std::uint16_t cobId) {
   const std::lock_guard lock(viewMutex_);
   const auto it = nodes_.find(nodeId);
-  if (it == nodes_.end()) return ResultCode::NodeNotAdded;
+  if (it == nodes_.end() || !it->second.ready) return ResultCode::NodeNotAdded;
   if (cobId > can::kMaxId) return ResultCode::InvalidCobId;
   if (it->second.emcyCobId != 0) emcy_.unwatch(it->second.emcyCobId);
   it->second.emcyCobId = cobId;
@@ -208,7 +210,7 @@ ResultCode Master::setEmcyCobId(std::uint8_t nodeId, std::uint16_t cobId) {
 ResultCode Master::emcyCobId(std::uint8_t nodeId, std::uint16_t& cobId) const {
   const std::lock_guard lock(viewMutex_);
   const auto it = nodes_.find(nodeId);
-  if (it == nodes_.end()) return ResultCode::NodeNotAdded;
+  if (it == nodes_.end() || !it->second.ready) return ResultCode::NodeNotAdded;
   cobId = it->second.emcyCobId;
   return ResultCode::Ok;
 }
@@ -216,7 +218,7 @@ ResultCode Master::emcyCobId(std::uint8_t nodeId, std::uint16_t& cobId) const {
 ResultCode Master::takeEmcy(std::uint8_t nodeId, EmcyRecord& record) {
   const std::lock_guard lock(viewMutex_);
   const auto it = nodes_.find(nodeId);
-  if (it == nodes_.end()) return ResultCode::NodeNotAdded;
+  if (it == nodes_.end() || !it->second.ready) return ResultCode::NodeNotAdded;
   if (!it->second.emcy) return ResultCode::NothingReceived;
   record = *it->second.emcy;
   it->second.emcy->arrivedSinceRead = 0;

@@ -29,35 +29,42 @@ std::unique_ptr<RunningSlot> RunningSlot::create(const Start& start) {
   return s;
 }
 
-void RunningSlot::startServices() {
+bool RunningSlot::startServices() {
   runtime_->run([this] {
     master_ = std::make_unique<Master>(runtime_->engine());
     if (isDevice()) device_ = std::make_unique<DeviceSide>(runtime_->engine(), start_.ownNodeId, handlers_);
   });
-  if (start_.simulatedDevices) startSimulatedNetwork();
+  return !start_.simulatedDevices || startSimulatedNetwork();
 }
 
-void RunningSlot::startSimulatedNetwork() {
+bool RunningSlot::startSimulatedNetwork() {
   if (virtualRuntime_ != nullptr)
     peerHost_ = std::make_unique<VirtualEngineHost>(*virtualRuntime_);
   else if (can::SimulatedBus* wire = simulatedWire())
     peerHost_ = std::make_unique<sim::ThreadedEngineHost>(*wire);
   else
-    return;  // a real bus has real devices
+    return true;  // a real bus has real devices
   sim::NetworkOptions options;
   std::erase(options.devices, start_.ownNodeId);  // the module is that node itself
+  const std::lock_guard lock(networkMutex_);
   network_ = std::make_unique<sim::SimulatedNetwork>(*peerHost_, options);
+  if (!network_->error().empty()) return false;  // the devices' EDS file is missing or broken
   // A module that is a device gets a master on the bus that exercises it now and then.
   if (isDevice()) network_->startRemoteMaster({.nodeId = start_.ownNodeId}, {});
+  return true;
 }
 
 void RunningSlot::startPlantMaster() {
+  const std::lock_guard lock(networkMutex_);
   if (network_) network_->startPlantMaster({.nodes = network_->nodeIds()});
 }
 
 void RunningSlot::stopServices() {
-  network_.reset();
-  peerHost_.reset();
+  {
+    const std::lock_guard lock(networkMutex_);
+    network_.reset();
+    peerHost_.reset();
+  }
   if (!runtime_) return;
   runtime_->run([this] {
     device_.reset();

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <type_traits>
 
@@ -39,9 +40,10 @@ class RunningSlot {
   RunningSlot(const RunningSlot&) = delete;
   RunningSlot& operator=(const RunningSlot&) = delete;
 
-  // Creates the Master and the DeviceSide on the engine context. Once the slot is reachable
-  // through the slot table: handlers may call in as soon as the DeviceSide exists.
-  void startServices();
+  // Creates the Master and the DeviceSide on the engine context, and the simulated network's
+  // devices; false when those cannot be (their EDS file is unreadable). Once the slot is
+  // reachable through the slot table: handlers may call in as soon as the DeviceSide exists.
+  bool startServices();
   // Destroys them on the engine context: once this returns no handler runs or will run. Called
   // while the slot is still reachable, since a handler running meanwhile may call in. The
   // simulated network goes first.
@@ -79,7 +81,7 @@ class RunningSlot {
   }
 
  private:
-  void startSimulatedNetwork();
+  bool startSimulatedNetwork();
   explicit RunningSlot(const Start& start) : start_(start), handlers_(start.slot, start.ownNodeId) {}
 
   const Start start_;
@@ -93,6 +95,9 @@ class RunningSlot {
   InstalledHandlers handlers_;
   std::unique_ptr<Master> master_;      // engine context
   std::unique_ptr<DeviceSide> device_;  // engine context
+  // The simulated network is used from API threads (listen mode) and stopped at shutdown; its
+  // engines never call into the slot, so holding this while it works cannot deadlock.
+  std::mutex networkMutex_;
   std::unique_ptr<sim::EngineHost> peerHost_;
   std::unique_ptr<sim::SimulatedNetwork> network_;
 };

@@ -5,7 +5,7 @@ namespace ostrel::library {
 Slot::~Slot() { shutdown(); }
 
 ResultCode Slot::start(std::uint8_t ownNodeId, std::uint32_t bitrate_bps, bool virtualTime, bool simulatedDevices) {
-  if (inHandlerOf(number_)) return ResultCode::InHandler;
+  if (currentRequest() != nullptr) return ResultCode::InHandler;  // it would wait for its own engine
   const std::unique_lock lock(lifecycle_);
   if (running_) return ResultCode::AlreadyStarted;
   running_ = RunningSlot::create(
@@ -15,18 +15,22 @@ ResultCode Slot::start(std::uint8_t ownNodeId, std::uint32_t bitrate_bps, bool v
        .virtualTime = virtualTime,
        .simulatedDevices = simulatedDevices});
   if (!running_) return ResultCode::BusUnavailable;
+  bool started = false;
   try {
-    running_->startServices();
+    started = running_->startServices();
   } catch (...) {
     running_->stopServices();
     running_.reset();
     throw;
   }
-  return ResultCode::Ok;
+  if (started) return ResultCode::Ok;
+  running_->stopServices();
+  running_.reset();
+  return ResultCode::BusUnavailable;
 }
 
 ResultCode Slot::shutdown() {
-  if (inHandlerOf(number_)) return ResultCode::InHandler;
+  if (currentRequest() != nullptr) return ResultCode::InHandler;  // it would wait for its own engine
   const std::unique_lock lock(lifecycle_);
   if (!running_) return ResultCode::NotStarted;
   running_->stopServices();

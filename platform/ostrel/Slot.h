@@ -3,7 +3,7 @@
 // other operation under a shared one. A handler of the slot runs on its engine context (the
 // engine thread, or in virtual time the thread using the slot), so the operations it calls use
 // the slot without locking again, and those that would wait for the engine are refused with
-// InHandler.
+// InHandler. A handler reaches no other slot (InHandler): its engine might be waiting for this one.
 
 #include <cstdint>
 #include <memory>
@@ -31,6 +31,9 @@ class Slot {
   template <class Op>
   ResultCode use(Op&& op) {
     if (inHandlerOf(number_)) return op(*running_);
+    // Another slot's engine may be waiting for this thread's: two handlers calling each other's
+    // slots would wait for each other for ever.
+    if (currentRequest() != nullptr) return ResultCode::InHandler;
     const std::shared_lock lock(lifecycle_);
     return running_ ? op(*running_) : ResultCode::NotStarted;
   }

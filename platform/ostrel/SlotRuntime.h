@@ -7,6 +7,7 @@
 //    waits: a waiting call runs the network until its answer is there, so an SDO timeout of
 //    one second costs no second of test time. Single-threaded by design.
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -34,13 +35,19 @@ class SlotRuntime {
   std::optional<R> await(const std::function<void(std::function<void(R)> report)>& start) {
     auto handoff = std::make_shared<canopen::Handoff<R>>();
     run([&] { start([handoff](R r) { handoff->put(std::move(r)); }); });
-    if (!waitFor([&handoff] { return handoff->ready(); }, [&handoff] { handoff->wait(); })) return std::nullopt;
+    if (!waitFor([&handoff] { return handoff->ready(); }, [&handoff] { return handoff->waitFor(kLongestWait); }))
+      return std::nullopt;
     return handoff->take();
   }
 
  protected:
-  // True once ready() holds: by blocking (block()) or by running the network until it holds.
-  virtual bool waitFor(const std::function<bool()>& ready, const std::function<void()>& block) = 0;
+  // Every operation ends by its own protocol timeouts long before this; it only keeps a caller
+  // from waiting for ever on an engine that stopped answering.
+  static constexpr std::chrono::steady_clock::duration kLongestWait = std::chrono::minutes(10);
+
+  // True once ready() holds: by blocking (block(), false when it gave up) or by running the
+  // network until it holds.
+  virtual bool waitFor(const std::function<bool()>& ready, const std::function<bool()>& block) = 0;
 };
 
 }  // namespace ostrel::library

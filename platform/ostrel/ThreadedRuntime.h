@@ -20,10 +20,7 @@ class ThreadedRuntime final : public SlotRuntime {
   canopen::ThreadExecutor& executor() { return executor_; }
 
  protected:
-  bool waitFor(const std::function<bool()>&, const std::function<void()>& block) override {
-    block();
-    return true;
-  }
+  bool waitFor(const std::function<bool()>&, const std::function<bool()>& block) override { return block(); }
 
  private:
   canopen::ThreadExecutor executor_;

@@ -16,9 +16,6 @@ class ContextScope {
   int& depth_;
 };
 
-// No operation waits longer than this for its answer; every protocol timeout is far shorter.
-constexpr canopen::Micros kLongestWait = std::chrono::minutes(10);
-
 }  // namespace
 
 VirtualRuntime::VirtualRuntime(std::uint32_t bitrate_bps)
@@ -36,9 +33,9 @@ void VirtualRuntime::advance(canopen::Micros span) {
   network_.runFor(span);
 }
 
-bool VirtualRuntime::waitFor(const std::function<bool()>& ready, const std::function<void()>&) {
+bool VirtualRuntime::waitFor(const std::function<bool()>& ready, const std::function<bool()>&) {
   const ContextScope scope(depth_);
-  return network_.runUntil(ready, network_.now() + kLongestWait);
+  return network_.runUntil(ready, network_.now() + std::chrono::duration_cast<canopen::Micros>(kLongestWait));
 }
 
 }  // namespace ostrel::library

@@ -30,7 +30,7 @@ class VirtualRuntime final : public SlotRuntime {
   canopen::Micros now() const { return network_.now(); }
 
  protected:
-  bool waitFor(const std::function<bool()>& ready, const std::function<void()>& block) override;
+  bool waitFor(const std::function<bool()>& ready, const std::function<bool()>& block) override;
 
  private:
   can::SimulatedBus bus_;

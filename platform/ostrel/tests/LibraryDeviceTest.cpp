@@ -51,6 +51,8 @@ void probeTheHandlerContext() {
       Ostrel_MasterShutdown(kSlot),
       Ostrel_MasterInit(kSlot, script.port, 0, kFastest, kMode),
       Ostrel_PdoRead(kSlot, 0x183, &byte, &byte, data, kMode),  // needs no wait
+      Ostrel_PdoRead(kSlot + 1, 0x183, &byte, &byte, data, kMode),  // another slot's engine might wait for this one
+      Ostrel_MasterShutdown(kSlot + 1),
       Ostrel_SdoAbortSend(slot, kOwn + 1, index, sub, 0x08000000, kMode),
       Ostrel_SdoReply(slot, 0, index, static_cast<std::uint8_t>(sub + 1), 1, data),
       Ostrel_SdoReply(slot, 1, index, sub, 0, nullptr),  // a read is not confirmed
@@ -132,6 +134,8 @@ TEST_F(Device, AHandlerFetchesAndAnswersOnlyItsOwnRequestAndWaitsForNothing) {
       code(R::InHandler),
       code(R::InHandler),
       code(R::NothingReceived),
+      code(R::InHandler),
+      code(R::InHandler),
       code(R::InvalidNode),
       code(R::NoRequest),
       code(R::NoRequest),

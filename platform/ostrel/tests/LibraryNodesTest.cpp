@@ -73,10 +73,12 @@ TEST_F(Nodes, AListeningSlotAddsPassivelyAndTransmitsNothing) {
   EXPECT_EQ(Ostrel_SyncSend(kSlot, 0x80, 10, 0, kMode), code(ResultCode::ListenOnly));
   EXPECT_EQ(Ostrel_SdoRead(kSlot, kNode, 0x1000, 0, &length, buffer, kMode), code(ResultCode::ListenOnly));
   send("703#05");
-  run(5s);
-  EXPECT_EQ(takeWire(), std::vector<std::string>{"703#05"});
+  run(1s);
   EXPECT_EQ(Ostrel_NodeStateGet(kSlot, kNode, &state, kMode), kOk);
   EXPECT_EQ(state, 0x05);
+  run(4s);  // silent for longer than the supervision time (1.5 s)
+  EXPECT_EQ(Ostrel_NodeStateGet(kSlot, kNode, &state, kMode), code(ResultCode::NodeLost));
+  EXPECT_EQ(takeWire(), std::vector<std::string>{"703#05"});
 }
 
 class EdsNodes : public VirtualSlot {

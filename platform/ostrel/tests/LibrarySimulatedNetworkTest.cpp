@@ -3,6 +3,7 @@
 // it is a device itself.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 
 #include "console/Ostrel.h"
@@ -67,6 +68,13 @@ TEST_F(SimulatedNetworkSlot, WhileTheSlotListensAPlantMasterDrivesTheDevices) {
   std::uint8_t ready = 0, length = 0, data[OSTREL_PDO_MAX]{};
   EXPECT_EQ(Ostrel_PdoRead(kSlot, 0x204, &ready, &length, data, kMode), kOk);  // the plant's outputs
   EXPECT_EQ(length, 2);
+}
+
+TEST_F(SimulatedNetworkSlot, WithoutItsDevicesDescriptionTheSlotDoesNotStart) {
+  setenv("OSTREL_SHARE_DIR", "/nonexistent", 1);
+  EXPECT_EQ(start(), toCode(ResultCode::BusUnavailable));
+  unsetenv("OSTREL_SHARE_DIR");
+  EXPECT_EQ(start(), kOk);
 }
 
 std::vector<std::uint16_t> readsHandled;

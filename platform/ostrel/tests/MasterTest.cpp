@@ -125,6 +125,11 @@ TEST_F(MasterFixture, NodeErrorsAndRemovalDuringTheAdd) {
   std::optional<ResultCode> second;
   master.addNode(kNode, {}, [&](ResultCode r) { second = r; });
   EXPECT_EQ(second, ResultCode::NodeAlreadyAdded);
+  // Until the add completes the node is not there for anything else.
+  EXPECT_EQ(master.declarePdo(kNode, {PdoDirection::Transmit, 0x2A3, 0}), ResultCode::NodeNotAdded);
+  EXPECT_EQ(master.setEmcyCobId(kNode, 0x83), ResultCode::NodeNotAdded);
+  std::uint16_t emcyCobId = 0;
+  EXPECT_EQ(master.emcyCobId(kNode, emcyCobId), ResultCode::NodeNotAdded);
   EXPECT_EQ(master.removeNode(kNode), ResultCode::Ok);  // while its probe is on the wire
   net.runFor(1s);
   EXPECT_EQ(result, ResultCode::NodeNotAdded);

@@ -93,6 +93,12 @@ TEST(ThreadedSlot, AHandlerAnswersOnTheEngineThreadWhileAnotherThreadCallsIn) {
     std::uint8_t ready = 0, length = 0, data[OSTREL_PDO_MAX]{};
     EXPECT_EQ(Ostrel_PdoRead(kSlot, 0x183, &ready, &length, data, kMode), kOk);
     EXPECT_EQ(data[0], kRounds - 1);
+    // And so have the last heartbeat and EMCY.
+    std::uint8_t state = 0, arrived = 0;
+    EXPECT_EQ(Ostrel_NodeStateGet(kSlot, kNode, &state, kMode), kOk);
+    EXPECT_EQ(state, 0x05);
+    EXPECT_EQ(Ostrel_EmcyRead(kSlot, kNode, &arrived, data, kMode), kOk);
+    EXPECT_EQ(data[3], kRounds - 1);
     executor.call([&] { peer.reset(); });
   }
   endpoint.reset();
