@@ -1,0 +1,115 @@
+#include "platform/afx/DialogInput.h"
+
+#include "platform/afx/Dialog.h"
+#include "platform/afx/WindowSystem.h"
+
+namespace ostrel::afx {
+namespace {
+
+DWORD messageTime() { return static_cast<DWORD>(windowSystem().now().count()); }
+
+}  // namespace
+
+bool DialogInput::click(int id) {
+  Control* control = reachableControl(id);
+  if (!control) return false;
+  activate(*control);
+  return true;
+}
+
+bool DialogInput::clickAt(Point point) {
+  Control* control = window_.controlAt(point);
+  if (!control || !control->enabled() || !window_.acceptsInput()) return false;
+  activate(*control);
+  return true;
+}
+
+bool DialogInput::pick(int id, int index) {
+  Control* control = reachableControl(id);
+  if (!control || index < 0 || index >= static_cast<int>(control->items().size())) return false;
+  window_.setFocus(*control);
+  control->chooseItem(index);
+  if (control->kind() == ControlKind::ComboBox)
+    notify(*control, CBN_SELCHANGE);
+  else if (control->style() & LBS_NOTIFY)
+    notify(*control, LBN_SELCHANGE);
+  return true;
+}
+
+bool DialogInput::selectText(int id, TextRange range) {
+  Control* control = reachableControl(id);
+  if (!control || !control->hasEditField()) return false;
+  window_.setFocus(*control);
+  control->selectText(range);
+  return true;
+}
+
+bool DialogInput::type(int id, char32_t character) {
+  Control* control = reachableControl(id);
+  if (!control) return false;
+  window_.setFocus(*control);
+  if (!swallowed(*control, WM_CHAR, character)) control->typeCharacter(character);
+  return true;
+}
+
+bool DialogInput::paste(int id, std::string_view text) {
+  Control* control = reachableControl(id);
+  if (!control) return false;
+  window_.setFocus(*control);
+  if (!swallowed(*control, WM_CHAR, kPasteCharacter)) control->pasteText(text);
+  return true;
+}
+
+bool DialogInput::key(WPARAM virtualKey) {
+  if (!window_.acceptsInput()) return false;
+  Window& target = window_.focus() ? static_cast<Window&>(*window_.focus()) : window_;
+  swallowed(target, WM_KEYDOWN, virtualKey);
+  return true;
+}
+
+bool DialogInput::close() {
+  if (!window_.acceptsInput()) return false;
+  window_.owner().SendMessage(WM_CLOSE);
+  return true;
+}
+
+bool DialogInput::captionOk() {
+  if (!window_.acceptsInput() || !(window_.dialogTemplate().exStyle & WS_EX_CAPTIONOKBTN)) return false;
+  window_.owner().SendMessage(WM_COMMAND, commandParam(IDOK, BN_CLICKED));
+  return true;
+}
+
+void DialogInput::deliverDueTimers() {
+  if (window_.ended()) return;
+  for (const TimerTable::Due& due : window_.timers().takeDue(windowSystem().now())) {
+    if (window_.ended()) break;
+    if (!window_.timers().isCurrent(due)) continue;
+    if (due.proc)
+      due.proc(&window_, WM_TIMER, due.id, messageTime());
+    else
+      window_.owner().SendMessage(WM_TIMER, due.id);
+  }
+  window_.timersChanged();
+}
+
+Control* DialogInput::reachableControl(int id) const {
+  Control* control = window_.control(id);
+  if (!control || !control->enabled() || !window_.acceptsInput() || !window_.reachable(*control)) return nullptr;
+  return control;
+}
+
+void DialogInput::activate(Control& control) {
+  window_.setFocus(control);
+  if (control.kind() == ControlKind::Button) notify(control, BN_CLICKED);
+}
+
+bool DialogInput::swallowed(Window& target, UINT message, WPARAM wParam) {
+  MSG msg{&target, message, wParam, 0, messageTime()};
+  return window_.owner().PreTranslateMessage(&msg) != FALSE;
+}
+
+void DialogInput::notify(const Control& control, UINT notification) {
+  window_.owner().SendMessage(WM_COMMAND, commandParam(control.id(), notification));
+}
+
+}  // namespace ostrel::afx

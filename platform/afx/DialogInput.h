@@ -1,0 +1,67 @@
+#pragma once
+// The user's input to an open dialog, with the semantics both realisations share. A realisation
+// turns what its user does into these calls; the headless driver makes them for a test.
+//
+// - Input reaches a control only while the dialog accepts input (open, not ended, no message
+//   box or file dialog of its own open) and only a visible, enabled control that is not wholly
+//   covered by visible controls in front of it: template order is z-order, the first control in
+//   front. Static texts let clicks through.
+// - A click gives the control the focus (an edit field's caret goes to the end of its text); on
+//   a button it sends BN_CLICKED.
+// - A pick in a combo box sets its selection and edit text and sends CBN_SELCHANGE, also when
+//   the entry was selected already; in a list box it sends LBN_SELCHANGE with LBS_NOTIFY.
+//   The program's CB_SETCURSEL and LB_SETCURSEL send nothing.
+// - A realisation whose widgets keep their own caret hands it over with selectText before the
+//   character or paste it applies.
+// - A typed character is a WM_CHAR to the control (a combo box's edit field counts as the combo
+//   box) that the dialog's PreTranslateMessage sees first and may swallow. Edit fields take
+//   printable characters and backspace (0x08) within EM_LIMITTEXT; typing into a combo box's
+//   edit field neither changes its selection nor sends a notification.
+// - A paste is Ctrl+V: PreTranslateMessage sees the character 0x16 and may swallow it (a filter
+//   that lets only hexadecimal digits and backspace through stops pastes too); otherwise the
+//   text's first line goes in at the caret, cut to the limit. The pasted characters are not
+//   offered to PreTranslateMessage.
+// - Enter and Escape are WM_KEYDOWN to the focused control (or to the dialog) through
+//   PreTranslateMessage, whose CDialog base ends or commands the dialog (Dialog.h).
+// - Closing the window sends WM_CLOSE; the caption's OK button (WS_EX_CAPTIONOKBTN) IDOK.
+// - Timers: each timer due is delivered once, however late (TimerTable.h), also while a message
+//   box is open, but not once the dialog has ended.
+
+#include <string_view>
+
+#include "platform/afx/DialogWindow.h"
+#include "platform/afx/EditModel.h"
+#include "platform/afx/Geometry.h"
+
+namespace ostrel::afx {
+
+class DialogInput {
+ public:
+  static constexpr char32_t kPasteCharacter = 0x16;  // Ctrl+V
+
+  explicit DialogInput(DialogWindow& window) : window_(window) {}
+
+  // Each answers whether the input reached the dialog.
+  bool click(int id);
+  bool clickAt(Point point);
+  bool pick(int id, int index);
+  bool selectText(int id, TextRange range);
+  bool type(int id, char32_t character);
+  bool paste(int id, std::string_view text);
+  bool key(WPARAM virtualKey);
+  bool close();
+  bool captionOk();
+
+  // Called by the realisation when the next timer falls due, and when its loop goes idle.
+  void deliverDueTimers();
+
+ private:
+  Control* reachableControl(int id) const;
+  void activate(Control& control);
+  bool swallowed(Window& target, UINT message, WPARAM wParam);
+  void notify(const Control& control, UINT notification);
+
+  DialogWindow& window_;
+};
+
+}  // namespace ostrel::afx

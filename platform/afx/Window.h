@@ -1,0 +1,118 @@
+#pragma once
+// The windows behind HWND: a dialog (DialogWindow.h) and its controls, with the state both
+// realisations show — text, enabled, visible, a list's items and selection, an edit field's text,
+// selection and limit — and the class messages programs send them. Every change is told to the
+// dialog's view.
+//
+// A window belongs to its dialog and lives from DoModal's start to its end. User-interface
+// thread only.
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/afx/DialogTemplate.h"
+#include "platform/afx/EditModel.h"
+#include "platform/afx/ListModel.h"
+#include "platform/afx/WindowSystem.h"
+#include "platform/afx/WinTypes.h"
+
+class CWnd;
+
+namespace ostrel::afx {
+
+class DialogWindow;
+
+class Window {
+ public:
+  Window(const Window&) = delete;
+  Window& operator=(const Window&) = delete;
+  virtual ~Window();
+
+  int id() const { return id_; }
+  bool isDialog() const;
+  DialogWindow& dialog() { return dialog_; }
+  const DialogWindow& dialog() const { return dialog_; }
+
+  virtual std::string text() const { return text_; }
+  // The program's text (SetWindowText): an edit's limit does not apply.
+  virtual void setText(std::string_view text);
+  bool enabled() const { return enabled_; }
+  void setEnabled(bool enabled);
+  bool visible() const { return visible_; }
+  void setVisible(bool visible);
+
+  // A message sent with SendMessage. 0 for one the window's class does not know.
+  virtual LRESULT handle(UINT message, WPARAM wParam, LPARAM lParam) = 0;
+
+  // The wrapper that stands for the window: the one bound to it, else one of the window's own.
+  CWnd& wrapper();
+  // Points wrapper at this window; the window points it at nothing when either goes away.
+  void bind(CWnd& wrapper);
+  void unbind(const CWnd& wrapper);
+
+ protected:
+  Window(DialogWindow& dialog, int id, std::string text);
+  void changed(Aspect aspect) const;
+
+ private:
+  DialogWindow& dialog_;
+  int id_;
+  std::string text_;
+  bool enabled_ = true;
+  bool visible_ = true;
+  CWnd* bound_ = nullptr;
+  std::unique_ptr<CWnd> own_;
+};
+
+// The dialog a window belongs to, or null for no window.
+DialogWindow* dialogOf(HWND window);
+
+// A control made from its template row, visible and enabled.
+class Control final : public Window {
+ public:
+  Control(DialogWindow& dialog, const ControlTemplate& controlTemplate, std::string accessibleName);
+
+  ControlKind kind() const { return template_.kind; }
+  DWORD style() const { return template_.style; }
+  const Rect& rect() const { return template_.rect; }
+  Rect hitRect() const { return ostrel::afx::hitRect(template_); }
+  const std::string& accessibleName() const { return accessibleName_; }
+  // The control id, as the realisation names the widget; empty for IDC_STATIC.
+  std::string objectName() const;
+
+  // A combo box's text is its edit field's (or its selected item's, without an edit field).
+  std::string text() const override;
+  void setText(std::string_view text) override;
+
+  // Empty, -1, no limit and no selection for controls without a list or an edit field.
+  const std::vector<std::string>& items() const;
+  int selection() const;
+  bool hasEditField() const { return edit_.has_value(); }
+  std::size_t limit() const;
+  TextRange textSelection() const;
+
+  // What user input does once it has reached the control (DialogInput).
+  void focusGained();
+  void selectText(TextRange range);
+  void typeCharacter(char32_t character);
+  void pasteText(std::string_view text);
+  void chooseItem(int index);
+
+  LRESULT handle(UINT message, WPARAM wParam, LPARAM lParam) override;
+
+ private:
+  LRESULT listMessage(UINT message, WPARAM wParam, LPARAM lParam, bool combo);
+  LRESULT addItem(LPARAM text);
+  bool selectItem(int index);
+  void resetContent();
+
+  const ControlTemplate& template_;
+  std::string accessibleName_;
+  std::optional<EditModel> edit_;
+  std::optional<ListModel> list_;
+};
+
+}  // namespace ostrel::afx
