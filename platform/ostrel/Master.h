@@ -18,6 +18,7 @@
 #include "canopen/EmcyConsumer.h"
 #include "canopen/NodeSupervisor.h"
 #include "canopen/SyncProducer.h"
+#include "console/Ostrel.h"
 #include "platform/ostrel/PdoStore.h"
 #include "platform/ostrel/ResultCode.h"
 #include "platform/ostrel/SdoQueue.h"
@@ -60,8 +61,9 @@ class Master {
   using SdoDone = std::function<void(const canopen::SdoResult&)>;
   using RemoteDone = std::function<void(ResultCode, const PdoSnapshot&)>;
 
-  static constexpr std::size_t kSdoMaxUpload = 52;
-  static constexpr std::size_t kSyncTableSize = 5;
+  // The callers' buffers (console/Ostrel.h).
+  static constexpr std::size_t kSdoMaxUpload = OSTREL_SDO_READ_MAX;
+  static constexpr std::size_t kSyncTableSize = OSTREL_SYNC_TABLE;
 
   explicit Master(canopen::Engine& engine);
   ~Master();

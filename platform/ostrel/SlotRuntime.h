@@ -26,7 +26,6 @@ class SlotRuntime {
   virtual void run(const std::function<void()>& task) = 0;
   // The engine; only on the engine context (inside run() or an engine callback).
   virtual canopen::Engine& engine() = 0;
-  virtual bool onEngineContext() const = 0;
 
   // Starts an asynchronous operation on the engine context and waits for the result it reports
   // through `report` (exactly once); nullopt when a virtual network ran dry first. Never call it on

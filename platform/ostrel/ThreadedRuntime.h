@@ -16,7 +16,6 @@ class ThreadedRuntime final : public SlotRuntime {
 
   void run(const std::function<void()>& task) override { executor_.call(task); }
   canopen::Engine& engine() override { return executor_.engine(); }
-  bool onEngineContext() const override { return executor_.onEngineThread(); }
   canopen::ThreadExecutor& executor() { return executor_; }
 
  protected:

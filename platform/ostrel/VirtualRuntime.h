@@ -21,7 +21,6 @@ class VirtualRuntime final : public SlotRuntime {
 
   void run(const std::function<void()>& task) override;
   canopen::Engine& engine() override { return engine_; }
-  bool onEngineContext() const override { return depth_ > 0; }
 
   // Another engine on the same bus, for a simulated device or master.
   canopen::Engine& addPeerEngine() { return network_.addEngine(); }
@@ -36,7 +35,6 @@ class VirtualRuntime final : public SlotRuntime {
   can::SimulatedBus bus_;
   canopen::VirtualBusNetwork network_{bus_};
   canopen::Engine& engine_;
-  int depth_ = 0;  // > 0 while engine work runs on this thread
 };
 
 }  // namespace ostrel::library
