@@ -1,0 +1,138 @@
+#include "platform/afx/qt/ControlWidgets.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QSignalBlocker>
+
+namespace ostrel::afx::qt {
+namespace {
+
+// QString positions count UTF-16 units; the core counts characters.
+int unitsBefore(const QString& text, std::size_t characters) {
+  int units = 0;
+  for (std::size_t seen = 0; seen < characters && units < text.size(); ++seen)
+    units += text.at(units).isHighSurrogate() && units + 1 < text.size() ? 2 : 1;
+  return units;
+}
+
+std::size_t charactersBefore(const QString& text, int units) {
+  return static_cast<std::size_t>(text.left(units).toUcs4().size());
+}
+
+void showText(QLineEdit& edit, const Control& control) {
+  const QString text = toQString(control.text());
+  if (edit.text() != text) edit.setText(text);
+  const TextRange range = control.textSelection();
+  const int start = unitsBefore(text, range.start);
+  const int end = unitsBefore(text, range.end);
+  if (start == end)
+    edit.setCursorPosition(end);
+  else
+    edit.setSelection(start, end - start);
+}
+
+void showItems(QComboBox& combo, const Control& control) {
+  const QSignalBlocker blocker(combo);
+  combo.clear();
+  for (const std::string& item : control.items()) combo.addItem(toQString(item));
+  combo.setCurrentIndex(control.selection());
+}
+
+void showItems(QListWidget& list, const Control& control) {
+  const QSignalBlocker blocker(list);
+  list.clear();
+  for (const std::string& item : control.items()) list.addItem(toQString(item));
+  list.setCurrentRow(control.selection());
+}
+
+}  // namespace
+
+QString toQString(const std::string& text) { return QString::fromStdString(text); }
+
+QWidget* createControlWidget(const Control& control, QWidget* parent) {
+  QWidget* widget = nullptr;
+  switch (control.kind()) {
+    case ControlKind::Static:
+      widget = new QLabel(parent);
+      widget->setAttribute(Qt::WA_TransparentForMouseEvents);  // static texts let clicks through
+      break;
+    case ControlKind::Button:
+      widget = new QPushButton(parent);
+      break;
+    case ControlKind::Edit:
+      widget = new QLineEdit(parent);
+      break;
+    case ControlKind::ComboBox: {
+      auto* combo = new QComboBox(parent);
+      combo->setEditable(control.hasEditField());
+      // The core inserts in its own order; Qt's completer would also change the text itself.
+      combo->setInsertPolicy(QComboBox::NoInsert);
+      if (combo->lineEdit()) combo->setCompleter(nullptr);
+      widget = combo;
+      break;
+    }
+    case ControlKind::ListBox:
+      widget = new QListWidget(parent);
+      break;
+  }
+  widget->setObjectName(toQString(control.objectName()));
+  widget->setAccessibleName(toQString(control.accessibleName()));
+  mirrorAll(control, *widget);
+  return widget;
+}
+
+void mirror(const Control& control, QWidget& widget, Aspect aspect) {
+  switch (aspect) {
+    case Aspect::Enabled:
+      widget.setEnabled(control.enabled());
+      return;
+    case Aspect::Visible:
+      widget.setVisible(control.visible());
+      return;
+    case Aspect::Icon:
+      return;
+    case Aspect::Text:
+    case Aspect::Items:
+    case Aspect::Selection:
+      break;
+  }
+  if (auto* label = qobject_cast<QLabel*>(&widget)) {
+    label->setText(toQString(control.text()));
+  } else if (auto* button = qobject_cast<QPushButton*>(&widget)) {
+    button->setText(toQString(control.text()));
+    button->setDefault((control.style() & BS_DEFPUSHBUTTON) != 0);
+  } else if (auto* edit = qobject_cast<QLineEdit*>(&widget)) {
+    showText(*edit, control);
+  } else if (auto* combo = qobject_cast<QComboBox*>(&widget)) {
+    if (aspect != Aspect::Text) showItems(*combo, control);
+    if (combo->lineEdit()) showText(*combo->lineEdit(), control);
+  } else if (auto* list = qobject_cast<QListWidget*>(&widget)) {
+    showItems(*list, control);
+  }
+}
+
+void mirrorAll(const Control& control, QWidget& widget) {
+  for (const Aspect aspect : {Aspect::Items, Aspect::Text, Aspect::Enabled, Aspect::Visible})
+    mirror(control, widget, aspect);
+}
+
+QLineEdit* editFieldOf(QWidget& widget) {
+  if (auto* edit = qobject_cast<QLineEdit*>(&widget)) return edit;
+  if (auto* combo = qobject_cast<QComboBox*>(&widget)) return combo->lineEdit();
+  return nullptr;
+}
+
+TextRange selectionOf(const QLineEdit& edit) {
+  const QString text = edit.text();
+  if (!edit.hasSelectedText()) {
+    const std::size_t caret = charactersBefore(text, edit.cursorPosition());
+    return {caret, caret};
+  }
+  const int start = edit.selectionStart();
+  return {charactersBefore(text, start), charactersBefore(text, start + static_cast<int>(edit.selectedText().size()))};
+}
+
+}  // namespace ostrel::afx::qt

@@ -1,0 +1,156 @@
+#include "platform/afx/qt/QtDialogView.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDialog>
+#include <QEventLoop>
+#include <QListWidget>
+#include <QPushButton>
+#include <algorithm>
+#include <chrono>
+
+#include "platform/afx/DialogInput.h"
+#include "platform/afx/qt/ControlWidgets.h"
+#include "platform/afx/qt/KeyFilter.h"
+
+namespace ostrel::afx::qt {
+
+// The dialog's window: closing it is the user's WM_CLOSE, which the program may refuse.
+class QtDialogView::Frame final : public QDialog {
+ public:
+  explicit Frame(DialogWindow& window) : window_(window) {}
+
+ protected:
+  void closeEvent(QCloseEvent* event) override {
+    event->ignore();
+    if (!window_.ended()) DialogInput(window_).close();
+  }
+
+ private:
+  DialogWindow& window_;
+};
+
+namespace {
+
+QFont dialogFont(const DialogTemplate& dialogTemplate) {
+  QFont font = QApplication::font();
+  if (dialogTemplate.font.pointSize > 0) font.setPointSize(dialogTemplate.font.pointSize);
+  return font;
+}
+
+}  // namespace
+
+QtDialogView::QtDialogView(DialogWindow& window)
+    : window_(window),
+      dialog_(std::make_unique<Frame>(window)),
+      units_(DialogUnits::of(dialogFont(window.dialogTemplate()))) {
+  build();
+  timer_.setSingleShot(true);
+  timer_.setTimerType(Qt::PreciseTimer);
+  QObject::connect(&timer_, &QTimer::timeout, [this] {
+    DialogInput(window_).deliverDueTimers();
+    timersChanged();  // rearms also when the timer fired a moment early and nothing was due
+  });
+  keys_ = std::make_unique<KeyFilter>(window_, *dialog_,
+                                      [this](const QWidget& widget) { return controlOf(widget); });
+}
+
+QtDialogView::~QtDialogView() = default;
+
+QDialog& QtDialogView::dialog() const { return *dialog_; }
+
+QtDialogView* QtDialogView::of(const DialogWindow& window) { return dynamic_cast<QtDialogView*>(window.view()); }
+
+QWidget* QtDialogView::widget(int id) const {
+  const Control* control = window_.control(id);
+  if (!control) return nullptr;
+  const auto found = widgets_.find(control);
+  return found == widgets_.end() ? nullptr : found->second;
+}
+
+void QtDialogView::build() {
+  const DialogTemplate& dialogTemplate = window_.dialogTemplate();
+  dialog_->setFont(dialogFont(dialogTemplate));
+  dialog_->setWindowTitle(toQString(window_.text()));
+  dialog_->setFixedSize(units_.x(dialogTemplate.width), units_.y(dialogTemplate.height));
+  dialog_->setWindowModality(Qt::ApplicationModal);
+
+  QWidget* previous = nullptr;
+  for (const std::unique_ptr<Control>& control : window_.controls()) {
+    QWidget* widget = createControlWidget(*control, dialog_.get());
+    widget->setGeometry(units_.toPixels(control->hitRect()));
+    widgets_.emplace(control.get(), widget);
+    controls_.emplace(widget, control.get());
+    connectInput(*control, *widget);
+    if (previous) QWidget::setTabOrder(previous, widget);
+    previous = widget;
+  }
+  // Raised last to first, the first control ends up in front.
+  const auto& controls = window_.controls();
+  std::for_each(controls.rbegin(), controls.rend(), [this](const auto& control) { widgets_.at(control.get())->raise(); });
+}
+
+void QtDialogView::connectInput(const Control& control, QWidget& widget) {
+  const int id = control.id();
+  // Whatever the core made of the input (or if it refused it), the widget shows the core's state.
+  auto settle = [this, &control, &widget] { mirrorAll(control, widget); };
+  if (auto* button = qobject_cast<QPushButton*>(&widget)) {
+    QObject::connect(button, &QPushButton::clicked, [this, id] { DialogInput(window_).click(id); });
+  } else if (auto* combo = qobject_cast<QComboBox*>(&widget)) {
+    QObject::connect(combo, &QComboBox::activated, [this, id, settle](int index) {
+      DialogInput(window_).pick(id, index);
+      settle();
+    });
+  } else if (auto* list = qobject_cast<QListWidget*>(&widget)) {
+    QObject::connect(list, &QListWidget::currentRowChanged, [this, id, settle](int row) {
+      if (row >= 0) DialogInput(window_).pick(id, row);
+      settle();
+    });
+  }
+}
+
+const Control* QtDialogView::controlOf(const QWidget& widget) const {
+  for (const QWidget* at = &widget; at && at != dialog_.get(); at = at->parentWidget()) {
+    const auto found = controls_.find(at);
+    if (found != controls_.end()) return found->second;
+  }
+  return nullptr;
+}
+
+void QtDialogView::runModal() {
+  if (window_.ended()) return;  // ended in OnInitDialog
+  dialog_->show();
+  timersChanged();
+  QEventLoop loop;
+  loop_ = &loop;
+  loop.exec(QEventLoop::DialogExec);
+  loop_ = nullptr;
+  dialog_->hide();
+}
+
+void QtDialogView::changed(const Window& window, Aspect aspect) {
+  if (window.isDialog()) {
+    if (aspect == Aspect::Text) dialog_->setWindowTitle(toQString(window.text()));
+    return;
+  }
+  const auto found = widgets_.find(&window);
+  if (found != widgets_.end()) mirror(static_cast<const Control&>(window), *found->second, aspect);
+}
+
+void QtDialogView::timersChanged() {
+  const std::optional<Millis> due = window_.timers().nextDue();
+  if (!due || window_.ended()) {
+    timer_.stop();
+    return;
+  }
+  const Millis wait = std::max(Millis{0}, *due - windowSystem().now());
+  timer_.start(std::chrono::milliseconds(wait.count()));
+}
+
+void QtDialogView::ended() {
+  timer_.stop();
+  if (loop_) loop_->quit();
+}
+
+}  // namespace ostrel::afx::qt

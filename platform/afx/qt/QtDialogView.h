@@ -1,0 +1,62 @@
+#pragma once
+// The Qt view of one dialog window: a QDialog sized and laid out in dialog units from its
+// font, with one widget per control in template order, which is tab order and z-order (the
+// first control in front). It mirrors the core's changes, forwards the user's clicks, picks,
+// keys and the caption's close to DialogInput, and arms a QTimer at the core's next due timer.
+
+#include <QTimer>
+#include <memory>
+#include <unordered_map>
+
+#include "platform/afx/DialogWindow.h"
+#include "platform/afx/WindowSystem.h"
+#include "platform/afx/qt/DialogUnits.h"
+
+class QDialog;
+class QEventLoop;
+class QWidget;
+
+namespace ostrel::afx::qt {
+
+class KeyFilter;
+
+class QtDialogView final : public DialogView {
+ public:
+  explicit QtDialogView(DialogWindow& window);
+  ~QtDialogView() override;
+  QtDialogView(const QtDialogView&) = delete;
+  QtDialogView& operator=(const QtDialogView&) = delete;
+
+  // The view of a window of the Qt realisation, or null.
+  static QtDialogView* of(const DialogWindow& window);
+
+  QDialog& dialog() const;
+  const DialogUnits& units() const { return units_; }
+  // The widget of the control with that id (the first, for IDC_STATIC), or null.
+  QWidget* widget(int id) const;
+
+  // Shows the dialog and runs its loop until the core ends it.
+  void runModal();
+
+  void changed(const Window& window, Aspect aspect) override;
+  void timersChanged() override;
+  void ended() override;
+
+ private:
+  class Frame;
+
+  void build();
+  void connectInput(const Control& control, QWidget& widget);
+  const Control* controlOf(const QWidget& widget) const;
+
+  DialogWindow& window_;
+  std::unique_ptr<Frame> dialog_;
+  DialogUnits units_;
+  std::unordered_map<const Window*, QWidget*> widgets_;
+  std::unordered_map<const QWidget*, const Control*> controls_;
+  QTimer timer_;
+  QEventLoop* loop_ = nullptr;
+  std::unique_ptr<KeyFilter> keys_;
+};
+
+}  // namespace ostrel::afx::qt

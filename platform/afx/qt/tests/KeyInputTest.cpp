@@ -1,0 +1,80 @@
+// Keys typed into the dialog's widgets go through the core: its PreTranslateMessage sees every
+// character and may swallow it, the edit's limit holds for typing and pasting, and the widget
+// shows what the core made of it.
+#include <QApplication>
+#include <QClipboard>
+#include <QComboBox>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <utility>
+#include <vector>
+
+#include "platform/afx/DialogInput.h"
+#include "platform/afx/qt/tests/QtFixture.h"
+
+namespace ostrel::afx::qt::tests {
+namespace {
+
+using Typed = std::vector<std::pair<int, char32_t>>;
+
+// A key press as the platform delivers it to the focused widget (the application's filters first).
+bool press(QWidget& target, int key, const QString& text, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+  QKeyEvent event(QEvent::KeyPress, key, modifiers, text);
+  return QApplication::sendEvent(&target, &event);
+}
+
+void typeText(QWidget& target, const QString& text) {
+  for (const QChar character : text) press(target, character.toUpper().unicode(), QString(character));
+}
+
+using KeyInput = QtFixture;
+
+TEST_F(KeyInput, CharactersPassTheFilterAndTheLimit) {
+  auto& code = static_cast<QLineEdit&>(widget(kCode));
+  ASSERT_EQ(code.text(), "12");
+  typeText(code, "5x79");  // x is swallowed; 9 is over the limit of 4
+  EXPECT_EQ(window->control(kCode)->text(), "1257");
+  EXPECT_EQ(code.text(), "1257");
+  EXPECT_EQ(dialog.typed, (Typed{{kCode, U'5'}, {kCode, U'x'}, {kCode, U'7'}, {kCode, U'9'}}));
+
+  press(code, Qt::Key_Backspace, "\b");
+  EXPECT_EQ(code.text(), "125");
+}
+
+TEST_F(KeyInput, TheWidgetsCaretIsWhereTheCharacterGoes) {
+  auto& code = static_cast<QLineEdit&>(widget(kCode));
+  code.setCursorPosition(0);
+  typeText(code, "9");
+  EXPECT_EQ(window->control(kCode)->text(), "912");
+  code.setSelection(1, 2);
+  typeText(code, "a");
+  EXPECT_EQ(code.text(), "9a");
+}
+
+TEST_F(KeyInput, AComboBoxsEditFieldCountsAsTheComboBox) {
+  QLineEdit* field = static_cast<QComboBox&>(widget(kSlot)).lineEdit();
+  ASSERT_NE(field, nullptr);
+  typeText(*field, "x4");
+  EXPECT_EQ(dialog.typed, (Typed{{kSlot, U'x'}, {kSlot, U'4'}}));
+  EXPECT_EQ(field->text(), "04");
+  EXPECT_EQ(window->control(kSlot)->selection(), 0);
+}
+
+TEST_F(KeyInput, APasteIsCutToTheLimit) {
+  auto& code = static_cast<QLineEdit&>(widget(kCode));
+  QGuiApplication::clipboard()->setText("34567\n89");
+  press(code, Qt::Key_V, "\x16", Qt::ControlModifier);
+  EXPECT_EQ(window->control(kCode)->text(), "1234");
+  EXPECT_EQ(code.text(), "1234");
+  EXPECT_EQ(dialog.typed, (Typed{{kCode, DialogInput::kPasteCharacter}}));
+}
+
+TEST_F(KeyInput, AFilterThatSwallowsThePasteCharacterStopsThePaste) {
+  dialog.swallow.assign(1, U'\x16');  // assigning a one-character literal trips a false -Wrestrict in GCC 12 at -O2
+  QGuiApplication::clipboard()->setText("3");
+  press(widget(kCode), Qt::Key_V, "\x16", Qt::ControlModifier);
+  EXPECT_EQ(window->control(kCode)->text(), "12");
+}
+
+}  // namespace
+}  // namespace ostrel::afx::qt::tests
