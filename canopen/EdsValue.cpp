@@ -40,20 +40,6 @@ constexpr std::pair<DataType, std::string_view> kTypeNames[] = {
     {DataType::Unsigned64, "UNSIGNED64"},
 };
 
-bool isSigned(DataType type) {
-  switch (type) {
-    case DataType::Integer8:
-    case DataType::Integer16:
-    case DataType::Integer24:
-    case DataType::Integer32:
-    case DataType::Integer40:
-    case DataType::Integer48:
-    case DataType::Integer56:
-    case DataType::Integer64: return true;
-    default: return false;
-  }
-}
-
 void putLittleEndian(std::uint64_t raw, std::size_t size, std::vector<std::uint8_t>& out) {
   for (std::size_t i = 0; i < size; ++i) out.push_back(static_cast<std::uint8_t>(raw >> (8 * i)));
 }

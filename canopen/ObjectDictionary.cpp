@@ -35,6 +35,20 @@ std::size_t sizeOf(DataType type) {
   return 0;
 }
 
+bool isSigned(DataType type) {
+  switch (type) {
+    case DataType::Integer8:
+    case DataType::Integer16:
+    case DataType::Integer24:
+    case DataType::Integer32:
+    case DataType::Integer40:
+    case DataType::Integer48:
+    case DataType::Integer56:
+    case DataType::Integer64: return true;
+    default: return false;
+  }
+}
+
 bool isKnown(DataType type) {
   switch (type) {
     case DataType::VisibleString:

@@ -44,6 +44,8 @@ enum class DataType : std::uint16_t {
 // Size in bytes of a fixed-size type; 0 for strings and domains (and unknown types).
 std::size_t sizeOf(DataType type);
 bool isKnown(DataType type);
+// INTEGER8..INTEGER64: values are two's complement.
+bool isSigned(DataType type);
 
 enum class Access : std::uint8_t { ReadOnly, WriteOnly, ReadWrite, Const };
 

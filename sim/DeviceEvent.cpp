@@ -2,28 +2,9 @@
 
 #include <cstdio>
 
-#include "sim/LittleEndian.h"
+#include "canopen/LittleEndian.h"
 
 namespace ostrel::sim {
-namespace {
-
-bool isSigned(canopen::DataType type) {
-  using canopen::DataType;
-  switch (type) {
-    case DataType::Integer8:
-    case DataType::Integer16:
-    case DataType::Integer24:
-    case DataType::Integer32:
-    case DataType::Integer40:
-    case DataType::Integer48:
-    case DataType::Integer56:
-    case DataType::Integer64: return true;
-    default: return false;
-  }
-}
-
-}  // namespace
-
 std::string_view toString(DeviceEventKind kind) {
   switch (kind) {
     case DeviceEventKind::BootUp: return "boot-up";
@@ -56,9 +37,9 @@ std::string valueText(canopen::DataType type, std::span<const std::uint8_t> valu
   if (type == canopen::DataType::VisibleString) return "\"" + std::string(value.begin(), value.end()) + "\"";
   const std::size_t size = canopen::sizeOf(type);
   if (size == 0 || size > 8 || value.size() != size) return std::to_string(value.size()) + " bytes";
-  const std::uint64_t raw = littleEndian(value);
+  const std::uint64_t raw = canopen::fromLittleEndian(value);
   const std::uint64_t mask = size == 8 ? ~std::uint64_t{0} : (std::uint64_t{1} << (8 * size)) - 1;
-  const bool negative = isSigned(type) && ((raw >> (8 * size - 1)) & 1) != 0;
+  const bool negative = canopen::isSigned(type) && ((raw >> (8 * size - 1)) & 1) != 0;
   const std::string number = negative ? "-" + std::to_string((~raw + 1) & mask) : std::to_string(raw);
   return number + " (" + hexText(raw, static_cast<int>(2 * size)) + ")";
 }

@@ -4,7 +4,7 @@
 
 #include "sim/CommunicationWriteRules.h"
 #include "sim/DeviceFaults.h"
-#include "sim/LittleEndian.h"
+#include "canopen/LittleEndian.h"
 #include "sim/Patterns.h"
 
 namespace ostrel::sim {
@@ -135,10 +135,10 @@ SdoAbort SimulatedIoDevice::write(std::uint16_t index, std::uint8_t sub, std::sp
 
 void SimulatedIoDevice::installWriteRules() {
   od_.setWriteHook(kSyncCobId, [](std::uint8_t, std::span<const std::uint8_t> data) {
-    return checkSyncCobIdWrite(static_cast<std::uint32_t>(littleEndian(data)));
+    return checkSyncCobIdWrite(static_cast<std::uint32_t>(canopen::fromLittleEndian(data)));
   });
   od_.setWriteHook(kEmcyCobId, [this](std::uint8_t, std::span<const std::uint8_t> data) {
-    return checkEmcyCobIdWrite(value32(kEmcyCobId, 0, PdoConfig::kInvalid), static_cast<std::uint32_t>(littleEndian(data)));
+    return checkEmcyCobIdWrite(value32(kEmcyCobId, 0, PdoConfig::kInvalid), static_cast<std::uint32_t>(canopen::fromLittleEndian(data)));
   });
   installPdoRules(rpdos_, canopen::PdoDirection::Receive);
   installPdoRules(tpdos_, canopen::PdoDirection::Transmit);
@@ -151,11 +151,11 @@ void SimulatedIoDevice::installPdoRules(const std::vector<PdoSlot<Pdo>>& slots, 
     const std::uint16_t mapping = slot.mapIndex;
     const auto cobId = [this, communication] { return value32(communication, 1, PdoConfig::kInvalid); };
     od_.setWriteHook(communication, [direction, cobId](std::uint8_t sub, std::span<const std::uint8_t> data) {
-      return checkPdoCommunicationWrite(direction, cobId(), sub, littleEndian(data));
+      return checkPdoCommunicationWrite(direction, cobId(), sub, canopen::fromLittleEndian(data));
     });
     od_.setWriteHook(mapping, [this, mapping, direction, cobId](std::uint8_t sub, std::span<const std::uint8_t> data) {
       const bool valid = (cobId() & PdoConfig::kInvalid) == 0;
-      return checkPdoMappingWrite(od_, direction, mapping, valid, sub, littleEndian(data));
+      return checkPdoMappingWrite(od_, direction, mapping, valid, sub, canopen::fromLittleEndian(data));
     });
   }
 }

@@ -1,5 +1,6 @@
 #include "platform/ostrel/EdsSetup.h"
 
+#include "canopen/EmcyProducer.h"
 #include "canopen/Eds.h"
 #include "platform/ostrel/PdoBytes.h"
 
@@ -19,7 +20,7 @@ std::uint16_t emcyCobId(const canopen::ObjectDictionary& od, std::uint8_t nodeId
   constexpr std::uint32_t kInvalid = 0x80000000;
   const auto cobId = od.getUnsigned(0x1014, 0);
   if (cobId && (*cobId & kInvalid) == 0) return static_cast<std::uint16_t>(*cobId & can::kMaxId);
-  return static_cast<std::uint16_t>(0x80 + nodeId);
+  return canopen::defaultEmcyCobId(nodeId);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The C operations on a slot's nodes.
 #include <algorithm>
 
+#include "canopen/EmcyProducer.h"
 #include "console/Ostrel.h"
 #include "platform/ostrel/EdsSetup.h"
 #include "platform/ostrel/Operation.h"
@@ -40,7 +41,7 @@ uint16_t Ostrel_NodeAdd(uint8_t slot, uint8_t nodeId, uint8_t kind, uint16_t nod
                                         {.active = kind == kActive,
                                          .responseTime = responseTime(nodeValue, responseUnit_ms),
                                          .pdos = defaultTransmitPdos(nodeId),
-                                         .emcyCobId = static_cast<std::uint16_t>(0x80 + nodeId)});
+                                         .emcyCobId = ostrel::canopen::defaultEmcyCobId(nodeId)});
                        });
 }
 

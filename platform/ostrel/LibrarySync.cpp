@@ -2,7 +2,7 @@
 #include <algorithm>
 
 #include "console/Ostrel.h"
-#include "platform/ostrel/LittleEndian.h"
+#include "canopen/LittleEndian.h"
 #include "platform/ostrel/Operation.h"
 #include "platform/ostrel/SdoTransfer.h"
 
@@ -22,7 +22,7 @@ extern "C" {
 uint16_t Ostrel_SyncIdGet(uint8_t slot, uint8_t nodeId, uint16_t* cobId, uint8_t mode) {
   return waitingOnSlot(slot, {check::mode(mode), check::node(nodeId), check::given(cobId)}, [&](RunningSlot& s) {
     const SdoOutcome r = sdoUpload(s, nodeId, kSyncCobIdObject, 0);
-    if (r.code == ResultCode::Ok) *cobId = static_cast<uint16_t>(fromLittleEndian32(r.data));
+    if (r.code == ResultCode::Ok) *cobId = static_cast<uint16_t>(ostrel::canopen::fromLittleEndian(r.data));
     return r.code;
   });
 }
@@ -31,8 +31,8 @@ uint16_t Ostrel_SyncIdChange(uint8_t slot, uint8_t nodeId, uint16_t cobId, uint8
   return waitingOnSlot(slot, {check::mode(mode), check::node(nodeId), check::cobId(cobId)}, [&](RunningSlot& s) {
     const SdoOutcome current = sdoUpload(s, nodeId, kSyncCobIdObject, 0);
     if (current.code != ResultCode::Ok) return current.code;
-    const std::uint32_t value = (fromLittleEndian32(current.data) & ~kCanIdBits) | cobId;
-    const auto bytes = littleEndian32(value);
+    const std::uint32_t value = (static_cast<std::uint32_t>(ostrel::canopen::fromLittleEndian(current.data)) & ~kCanIdBits) | cobId;
+    const auto bytes = ostrel::canopen::littleEndian32(value);
     return sdoDownload(s, nodeId, kSyncCobIdObject, 0, {bytes.begin(), bytes.end()}).code;
   });
 }

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "canopen/NmtMaster.h"
+#include "canopen/PdoConfig.h"
 
 namespace ostrel::library {
 
@@ -11,8 +12,8 @@ using canopen::Micros;
 
 std::vector<PdoDeclaration> defaultTransmitPdos(std::uint8_t nodeId) {
   std::vector<PdoDeclaration> pdos;
-  for (const int base : {0x180, 0x280, 0x380, 0x480})
-    pdos.push_back({PdoDirection::Transmit, static_cast<std::uint16_t>(base + nodeId), 0});  // mapping unknown
+  for (std::uint8_t pdo = 1; pdo <= 4; ++pdo)
+    pdos.push_back({PdoDirection::Transmit, canopen::defaultTpdoCobId(pdo, nodeId), 0});  // mapping unknown
   return pdos;
 }
 

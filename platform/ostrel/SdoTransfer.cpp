@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "platform/ostrel/LittleEndian.h"
+#include "canopen/LittleEndian.h"
 
 namespace ostrel::library {
 
@@ -30,7 +30,7 @@ SdoOutcome outcomeOf(const canopen::SdoResult& r) {
   SdoOutcome o{.code = codeOf(r)};
   if (o.code == ResultCode::Ok) o.data.assign(r.data.begin(), r.data.end());
   if (o.code == ResultCode::SdoAborted) {
-    const auto abort = littleEndian32(canopen::code(r.abort));
+    const auto abort = canopen::littleEndian32(canopen::code(r.abort));
     o.data.assign(abort.begin(), abort.end());
   }
   return o;

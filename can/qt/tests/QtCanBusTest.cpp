@@ -2,13 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include <arpa/inet.h>
 #include <fcntl.h>
-#include <netinet/in.h>
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
-#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -21,6 +18,8 @@
 #include <string>
 #include <vector>
 
+#include "can/qt/tests/LoopbackPort.h"
+
 extern char** environ;
 
 namespace ostrel::can {
@@ -30,19 +29,6 @@ using namespace std::chrono_literals;
 
 // Waiting for another process is real time by nature; this only guards against a hang.
 constexpr auto kGuard = 10s;
-
-// A port nobody listens on now, for one test's own virtual bus.
-std::uint16_t freeLoopbackPort() {
-  const int s = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t length = sizeof address;
-  const bool ok = bind(s, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
-                  getsockname(s, reinterpret_cast<sockaddr*>(&address), &length) == 0;
-  close(s);
-  return ok ? ntohs(address.sin_port) : 0;
-}
 
 // The echo peer (echo_peer/EchoPeer.cpp) in its own process.
 class PeerProcess {
@@ -192,7 +178,7 @@ TEST(QtCanBus, OpenExplainsWhyThereIsNoBus) {
 }
 
 TEST(QtCanBus, FramesCrossToAnotherProcessAndBack) {
-  const std::uint16_t port = freeLoopbackPort();
+  const std::uint16_t port = test::freeLoopbackPort();
   ASSERT_NE(port, 0);
   PeerProcess peer(virtualBus(port));  // first on the port: it hosts the server
   ASSERT_TRUE(peer.waitReady());
@@ -232,7 +218,7 @@ TEST(QtCanBus, FramesCrossToAnotherProcessAndBack) {
 bool processHostsServer = false;
 
 TEST(QtCanBus, ReconnectsWhenTheServerProcessDies) {
-  const std::uint16_t port = freeLoopbackPort();
+  const std::uint16_t port = test::freeLoopbackPort();
   ASSERT_NE(port, 0);
   const std::string url = virtualBus(port);
   auto first = std::make_unique<PeerProcess>(url);

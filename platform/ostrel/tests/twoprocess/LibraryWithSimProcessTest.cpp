@@ -17,7 +17,7 @@
 #include "console/Ostrel.h"
 #include "console/PlovanSDK.h"
 #include "platform/ostrel/ResultCode.h"
-#include "platform/ostrel/tests/twoprocess/LoopbackPort.h"
+#include "can/qt/tests/LoopbackPort.h"
 #include "platform/ostrel/tests/twoprocess/SimProcess.h"
 
 namespace ostrel::library::test {
@@ -84,7 +84,7 @@ SyncTable syncTable() {
 class LibraryWithSimProcess : public ::testing::Test {
  protected:
   void SetUp() override {
-    const std::uint16_t tcpPort = freeLoopbackPort();
+    const std::uint16_t tcpPort = can::test::freeLoopbackPort();
     ASSERT_NE(tcpPort, 0);
     const std::string bus = "virtualcan:tcp://127.0.0.1:" + std::to_string(tcpPort) + "/can0";
     // ostrel-sim opens the bus first and so hosts its server; the slot joins as a client and

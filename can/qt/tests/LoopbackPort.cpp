@@ -1,11 +1,11 @@
-#include "platform/ostrel/tests/twoprocess/LoopbackPort.h"
+#include "can/qt/tests/LoopbackPort.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
-namespace ostrel::library::test {
+namespace ostrel::can::test {
 
 std::uint16_t freeLoopbackPort() {
   const int s = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
@@ -21,4 +21,4 @@ std::uint16_t freeLoopbackPort() {
   return ok ? ntohs(address.sin_port) : 0;
 }
 
-}  // namespace ostrel::library::test
+}  // namespace ostrel::can::test
