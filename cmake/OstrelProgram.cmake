@@ -1,0 +1,19 @@
+# One operator program in <dir>/: its dialog (<dir>_dialog, from every source but the
+# application's, for tests to drive headless) and the executable <dir> with its application
+# object, on the Qt realisation and the master library.
+function(ostrel_program dir)
+  file(GLOB sources CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/${dir}/*.cpp)
+  file(GLOB app_sources CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/${dir}/*App.cpp)
+  list(REMOVE_ITEM sources ${app_sources})
+  add_library(${dir}_dialog STATIC ${sources})
+  ostrel_strict(${dir}_dialog)
+  target_link_libraries(${dir}_dialog PUBLIC console)
+
+  if(OSTREL_QT)
+    add_executable(${dir} ${app_sources})
+    ostrel_strict(${dir})
+    # The library last: the console and the dialog call it.
+    target_link_libraries(${dir} PRIVATE ${dir}_dialog console program_main ostrel)
+    set_target_properties(${dir} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/bin)
+  endif()
+endfunction()

@@ -1,0 +1,315 @@
+#include "console/ConsoleDlg.h"
+
+#include <array>
+#include <utility>
+
+#include "console/ConsoleState.h"
+#include "console/Ostrel.h"
+#include "console/PlovanSDK.h"
+
+namespace ostrel::console {
+namespace {
+
+// The bit-rate list in list order: position = bit-rate index. The leading blanks make the sorted
+// list's order the numeric one.
+struct BitRate {
+  LPCTSTR text;
+  std::uint16_t nodeValue;
+};
+constexpr std::array<BitRate, 8> kBitRates{{
+    {"    10 kbps", 15},
+    {"    20 kbps", 7},
+    {"    50 kbps", 3},
+    {"  125 kbps", 1},
+    {"  250 kbps", 1},
+    {"  500 kbps", 0},
+    {"  800 kbps", 0},
+    {"1000 kbps", 0},
+}};
+
+constexpr std::uint16_t kNodeAddResponseUnit = 200;
+
+void AddEntry(CComboBox& box, const CString& text) {
+  box.SendMessage(CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text.GetString()));
+}
+
+}  // namespace
+
+BEGIN_MESSAGE_MAP(CConsoleDlg, CDialog)
+ON_BN_CLICKED(kInitialMasterButton, OnInitialMaster)
+ON_CBN_SELCHANGE(kSlotSelector, OnSelchangeSlot)
+ON_CBN_SELCHANGE(kBaudRateSelector, OnSelchangeBaudRate)
+ON_CBN_SELCHANGE(kNodeSelector, OnSelchangeNodeId)
+ON_WM_DESTROY()
+END_MESSAGE_MAP()
+
+CConsoleDlg::CConsoleDlg(afx::DialogTemplate dialogTemplate, const ConsoleSettings& settings)
+    : CDialog(kDialogTemplateId),
+      resource_(kDialogTemplateId, std::move(dialogTemplate)),
+      settings_(settings), m_hIcon(LoadIconW(AfxGetInstanceHandle(), MAKEINTRESOURCEW(128))) {}
+
+void CConsoleDlg::DoDataExchange(CDataExchange* pDX) {
+  CDialog::DoDataExchange(pDX);
+  DDX_Control(pDX, kSlotSelector, m_slot);
+  DDX_Control(pDX, kBaudRateSelector, m_baudRate);
+  DDX_Control(pDX, kNodeSelector, m_nodeId);
+  DDX_Control(pDX, kInitialMasterButton, m_initialMaster);
+  DDX_Control(pDX, settings_.shutdownButton, m_shutdown);
+  if (settings_.addNodeButton) DDX_Control(pDX, settings_.addNodeButton, m_addNode);
+  if (settings_.removeNodeButton) DDX_Control(pDX, settings_.removeNodeButton, m_removeNode);
+}
+
+BOOL CConsoleDlg::OnInitDialog() {
+  CDialog::OnInitDialog();
+  SendMessage(WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(m_hIcon));
+  SendMessage(WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(m_hIcon));
+
+  // Initial enabling.
+  if (settings_.nodes == NodeModel::None) {
+    console().port = uart_Open(settings_.portConfiguration);
+    m_slot.EnableWindow(TRUE);
+    m_baudRate.EnableWindow(TRUE);
+    m_nodeId.EnableWindow(TRUE);
+  } else {
+    m_slot.EnableWindow(TRUE);
+    m_baudRate.EnableWindow(TRUE);
+    m_nodeId.EnableWindow(FALSE);
+    if (settings_.timer != DialogTimer::WhileMasterRuns) {
+      m_initialMaster.EnableWindow(TRUE);
+      m_addNode.EnableWindow(FALSE);
+      SwitchNodeControls(false);
+    }
+  }
+
+  FillSelectors();
+  m_slot.SendMessage(CB_SETCURSEL, 0);
+  m_baudRate.SendMessage(CB_SETCURSEL, 0);
+  m_nodeId.SendMessage(CB_SETCURSEL, 0);
+
+  OnProgramInitDialog();
+
+  if (settings_.timer == DialogTimer::WhileMasterRuns) {
+    m_initialMaster.EnableWindow(TRUE);
+    m_shutdown.EnableWindow(FALSE);
+    if (settings_.nodes != NodeModel::None) {
+      m_addNode.EnableWindow(FALSE);
+      if (CWnd* loadEds = GetDlgItem(settings_.loadEdsButton)) loadEds->EnableWindow(FALSE);
+      m_removeNode.EnableWindow(FALSE);
+    }
+    EmptyResultList();
+  }
+  if (settings_.nodes != NodeModel::None) OpenPort();
+  return TRUE;
+}
+
+void CConsoleDlg::FillSelectors() {
+  CString text;
+  for (int slot = 0; slot <= 7; ++slot) {
+    text.Format("%d", slot);
+    AddEntry(m_slot, text);
+  }
+  for (int node = 1; node <= 127; ++node) {
+    text.Format(node < 10 ? "    %d" : node < 100 ? "  %d" : "%d", node);
+    AddEntry(m_nodeId, text);
+  }
+  for (const BitRate& rate : kBitRates) AddEntry(m_baudRate, rate.text);
+}
+
+// The port stays open for the whole run, whatever uart_Open answered: Initial Master passes the
+// handle on, -1 included, and the library says what it makes of it.
+void CConsoleDlg::OpenPort() {
+  console().port = uart_Open(settings_.portConfiguration);
+  if (console().port == -1 && settings_.openFailure) {
+    console().message.Format("%s", settings_.openFailure);
+    MessageBox(console().message, "Error", MB_OK);
+  }
+}
+
+void CConsoleDlg::ReportError(LPCTSTR format, std::uint16_t code) {
+  console().message.Format(format, static_cast<unsigned>(code));
+  MessageBox(console().message, "Error", MB_OK);
+}
+
+bool CConsoleDlg::Succeeded(std::uint16_t code, LPCTSTR format) {
+  console().lastError = code;
+  if (code == 0) return true;
+  ReportError(format, code);
+  return false;
+}
+
+void CConsoleDlg::OnSelchangeSlot() { console().slot = static_cast<std::uint8_t>(m_slot.GetCurSel()); }
+
+void CConsoleDlg::OnSelchangeBaudRate() {
+  console().bitRateIndex = static_cast<std::uint8_t>(m_baudRate.GetCurSel());
+  if (settings_.nodes != NodeModel::None && console().bitRateIndex < kBitRates.size())
+    console().nodeValue = kBitRates[console().bitRateIndex].nodeValue;
+}
+
+void CConsoleDlg::OnSelchangeNodeId() {
+  console().nodeId = static_cast<std::uint8_t>(m_nodeId.GetCurSel() + 1);
+  if (settings_.nodes != NodeModel::NodeTable) return;
+  const bool added = console().nodeTable[console().nodeId & 0x7F] == 1;
+  ShowAddButtons(!added);
+  m_removeNode.EnableWindow(added);
+  if (!added && settings_.timer == DialogTimer::WhileMasterRuns) EmptyResultList();
+  SwitchNodeControls(added);
+  OnNodeChosen(added);
+}
+
+void CConsoleDlg::ShowAddButtons(bool show) {
+  CWnd* loadEds = GetDlgItem(settings_.loadEdsButton);
+  for (CWnd* button : {static_cast<CWnd*>(&m_addNode), loadEds}) {
+    if (!button) continue;
+    button->EnableWindow(show);
+    button->ShowWindow(show ? SW_SHOW : SW_HIDE);
+  }
+}
+
+void CConsoleDlg::ChooseFirstNode() {
+  m_nodeId.SendMessage(CB_SETCURSEL, 0);
+  console().nodeId = 1;
+}
+
+void CConsoleDlg::EmptyResultList() {
+  if (CWnd* list = GetDlgItem(settings_.resultList)) list->SendMessage(LB_RESETCONTENT);
+}
+
+void CConsoleDlg::OnInitialMaster() {
+  ConsoleState& state = console();
+  const std::uint8_t ownNodeId = settings_.nodes == NodeModel::None ? state.nodeId : 0;
+  if (!Succeeded(Ostrel_MasterInit(state.slot, state.port, ownNodeId, state.bitRateIndex, state.mode),
+                 "Initial Error, = %d"))
+    return;
+  OnMasterInitSucceeded();
+  if (settings_.timer == DialogTimer::WhileMasterRuns) {
+    // The master runs until Shutdown: the selectors and Initial Master rest.
+    m_slot.EnableWindow(FALSE);
+    m_baudRate.EnableWindow(FALSE);
+    if (settings_.nodes == NodeModel::None) m_nodeId.EnableWindow(FALSE);
+    m_initialMaster.EnableWindow(FALSE);
+    m_initialMaster.ShowWindow(SW_HIDE);
+    if (settings_.nodes != NodeModel::None) {
+      m_nodeId.EnableWindow(TRUE);
+      m_shutdown.EnableWindow(TRUE);
+      m_addNode.EnableWindow(TRUE);
+      if (CWnd* loadEds = GetDlgItem(settings_.loadEdsButton)) loadEds->EnableWindow(TRUE);
+    } else {
+      m_shutdown.EnableWindow(TRUE);
+    }
+    OnMasterStarted();
+    SetTimer(kDialogTimerId, kDialogTimerPeriod_ms, nullptr);
+    return;
+  }
+  // Initial Master stays enabled while hidden; Shutdown, never disabled here, is uncovered.
+  m_slot.EnableWindow(FALSE);
+  m_baudRate.EnableWindow(FALSE);
+  m_nodeId.EnableWindow(TRUE);
+  m_initialMaster.ShowWindow(SW_HIDE);
+  m_addNode.EnableWindow(TRUE);
+  OnMasterStarted();
+}
+
+void CConsoleDlg::OnShutdown() {
+  ConsoleState& state = console();
+  if (settings_.timer == DialogTimer::WhileNodeAdded) {
+    KillTimer(kDialogTimerId);
+    Sleep(kDialogTimerPeriod_ms);
+    if (!Succeeded(Ostrel_MasterShutdown(state.slot), "Shutdown Error, = %d")) {
+      // Started again whether or not it ran before: the poll goes on behind a master that runs.
+      SetTimer(kDialogTimerId, kDialogTimerPeriod_ms, nullptr);
+      return;
+    }
+  } else if (!Succeeded(Ostrel_MasterShutdown(state.slot), "Shutdown Error, = %d")) {
+    return;
+  }
+
+  m_slot.EnableWindow(TRUE);
+  m_baudRate.EnableWindow(TRUE);
+  if (settings_.nodes == NodeModel::None) {
+    m_nodeId.EnableWindow(TRUE);
+    m_initialMaster.EnableWindow(TRUE);
+    m_initialMaster.ShowWindow(SW_SHOW);
+    m_shutdown.EnableWindow(FALSE);
+    ChooseFirstNode();
+  } else if (settings_.timer == DialogTimer::WhileMasterRuns) {
+    m_initialMaster.EnableWindow(TRUE);
+    m_initialMaster.ShowWindow(SW_SHOW);
+    m_shutdown.EnableWindow(FALSE);
+    m_addNode.EnableWindow(FALSE);
+    m_addNode.ShowWindow(SW_SHOW);
+    if (CWnd* loadEds = GetDlgItem(settings_.loadEdsButton)) {
+      loadEds->EnableWindow(FALSE);
+      loadEds->ShowWindow(SW_SHOW);
+    }
+    m_removeNode.EnableWindow(FALSE);
+    m_nodeId.EnableWindow(FALSE);
+    ChooseFirstNode();
+  } else {
+    m_nodeId.EnableWindow(FALSE);
+    m_initialMaster.ShowWindow(SW_SHOW);
+    m_addNode.EnableWindow(FALSE);
+    m_addNode.ShowWindow(SW_SHOW);
+    if (settings_.nodes == NodeModel::NodeTable) {
+      m_removeNode.EnableWindow(FALSE);
+      ChooseFirstNode();
+    }
+    SwitchNodeControls(false);
+  }
+  if (settings_.timer == DialogTimer::WhileMasterRuns) EmptyResultList();
+  OnMasterStopped();
+  state.nodeTable.fill(0);
+  if (settings_.timer == DialogTimer::WhileMasterRuns) KillTimer(kDialogTimerId);
+}
+
+void CConsoleDlg::OnAddNode() {
+  ConsoleState& state = console();
+  if (!Succeeded(Ostrel_NodeAdd(state.slot, state.nodeId, settings_.nodeAddKind, state.nodeValue,
+                                kNodeAddResponseUnit, state.mode),
+                 "AddNode Error, = %d"))
+    return;
+  if (settings_.nodes == NodeModel::NodeTable) {
+    state.nodeTable[state.nodeId & 0x7F] = 1;
+    ShowAddButtons(false);
+    m_removeNode.EnableWindow(TRUE);
+  } else {
+    ShowAddButtons(false);
+    m_nodeId.EnableWindow(FALSE);
+  }
+  SwitchNodeControls(true);
+  OnNodeAdded();
+  if (settings_.timer == DialogTimer::WhileNodeAdded) SetTimer(kDialogTimerId, kDialogTimerPeriod_ms, nullptr);
+}
+
+void CConsoleDlg::OnRemoveNode() {
+  ConsoleState& state = console();
+  if (!Succeeded(Ostrel_NodeRemove(state.slot, state.nodeId, state.mode), "RemoveNode Error, = %d")) return;
+  if (settings_.timer == DialogTimer::WhileNodeAdded) KillTimer(kDialogTimerId);
+  if (settings_.nodes == NodeModel::NodeTable) {
+    state.nodeTable[state.nodeId & 0x7F] = 0;
+    ShowAddButtons(true);
+    m_removeNode.EnableWindow(FALSE);
+  } else {
+    ShowAddButtons(true);
+    m_nodeId.EnableWindow(TRUE);
+  }
+  SwitchNodeControls(false);
+  // The monitor's timer keeps running: it shows nothing until a node is chosen again.
+  if (settings_.timer == DialogTimer::WhileMasterRuns) EmptyResultList();
+  OnNodeRemoved();
+}
+
+void CConsoleDlg::OnDestroy() {
+  CDialog::OnDestroy();
+  if (settings_.nodes == NodeModel::None) {
+    // The module's device side keeps serving until the process ends; the library stops it then.
+    uart_Close(console().port);
+    return;
+  }
+  if (settings_.timer == DialogTimer::WhileNodeAdded) {
+    KillTimer(kDialogTimerId);
+    Sleep(kDialogTimerPeriod_ms);
+  }
+  Ostrel_MasterShutdown(console().slot);
+}
+
+}  // namespace ostrel::console

@@ -1,0 +1,79 @@
+#pragma once
+// The master console that all six programs share: the three selectors, the port, the four
+// commands with the node table and the stacked buttons, the dialog timer's start and stop, the
+// error box and the clean-up when the window closes. A program's dialog derives from it, gives
+// its ConsoleSettings and template, adds its own message-map entries (its Shutdown, Add Node and
+// Remove Node buttons among them) and its steps through the hooks below, which the console calls
+// only after its own library call returned 0 and it has switched its controls.
+
+#include <cstdint>
+
+#include "console/ConsoleSettings.h"
+#include "console/ConsoleTemplate.h"
+#include "platform/afx/Afx.h"
+
+namespace ostrel::console {
+
+class CConsoleDlg : public CDialog {
+ public:
+  // The dialog's template is registered as template 102 for as long as the dialog exists: one
+  // program's dialog at a time.
+  CConsoleDlg(afx::DialogTemplate dialogTemplate, const ConsoleSettings& settings);
+
+  BOOL OnInitDialog() override;
+
+  // The error box: the message text formatted from format and the code, in a modal box captioned
+  // "Error" with one OK button.
+  void ReportError(LPCTSTR format, std::uint16_t code);
+
+ protected:
+  void DoDataExchange(CDataExchange* pDX) override;
+
+  afx_msg void OnSelchangeSlot();
+  afx_msg void OnSelchangeBaudRate();
+  afx_msg void OnSelchangeNodeId();
+  afx_msg void OnInitialMaster();
+  afx_msg void OnShutdown();
+  afx_msg void OnAddNode();
+  afx_msg void OnRemoveNode();
+  afx_msg void OnDestroy();
+  DECLARE_MESSAGE_MAP()
+
+  // The program's node-controls switch (EnablePdoControls, EnableSyncControls, EnableSdoControls).
+  virtual void SwitchNodeControls(bool /*enable*/) {}
+  // The program's own start-up steps, after the selectors are set.
+  virtual void OnProgramInitDialog() {}
+  // Right after Ostrel_MasterInit returned 0, before the console switches its controls.
+  virtual void OnMasterInitSucceeded() {}
+  // After the console's success steps of each command (before the timer starts or stops).
+  virtual void OnMasterStarted() {}
+  virtual void OnMasterStopped() {}
+  virtual void OnNodeAdded() {}
+  virtual void OnNodeRemoved() {}
+  // Node-table programs: a node was chosen; added tells whether its entry is 1.
+  virtual void OnNodeChosen(bool /*added*/) {}
+
+  CComboBox m_slot;
+  CComboBox m_baudRate;
+  CComboBox m_nodeId;
+  CButton m_initialMaster;
+  CButton m_shutdown;
+  CButton m_addNode;
+  CButton m_removeNode;
+
+ private:
+  void OpenPort();
+  void FillSelectors();
+  void ChooseFirstNode();
+  void EmptyResultList();
+  // Add Node (and Load EDS) shown and enabled, or hidden and disabled, to uncover Remove Node.
+  void ShowAddButtons(bool show);
+  // Stores the code as the last error code; reports it unless it is 0. True for 0.
+  bool Succeeded(std::uint16_t code, LPCTSTR format);
+
+  afx::DialogResource resource_;
+  const ConsoleSettings& settings_;
+  HICON m_hIcon;
+};
+
+}  // namespace ostrel::console

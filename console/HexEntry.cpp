@@ -1,0 +1,29 @@
+#include "console/HexEntry.h"
+
+#include <cwchar>
+#include <string>
+
+#include "platform/afx/Utf8.h"
+
+namespace ostrel::console {
+
+bool IsHexKey(WPARAM character) {
+  return (character >= '0' && character <= '9') || (character >= 'A' && character <= 'F') ||
+         (character >= 'a' && character <= 'f') || character == 0x08;
+}
+
+bool DropsNonHexKey(const MSG* pMsg) { return pMsg->message == WM_CHAR && !IsHexKey(pMsg->wParam); }
+
+unsigned long ReadHex(const CWnd& control) {
+  CString text;
+  control.GetWindowText(text);
+  const std::u32string characters = afx::utf8::decode(text.GetString());
+  const std::wstring wide(characters.begin(), characters.end());
+  return std::wcstoul(wide.c_str(), nullptr, 16);
+}
+
+void AppendBytes(CString& line, std::span<const std::uint8_t> bytes) {
+  for (const std::uint8_t byte : bytes) line.Format("%s%02X ", line.GetString(), static_cast<unsigned>(byte));
+}
+
+}  // namespace ostrel::console

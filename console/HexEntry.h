@@ -1,0 +1,24 @@
+#pragma once
+// Hexadecimal entry and result lines, as the programs with hexadecimal edits use them.
+
+#include <cstdint>
+#include <span>
+
+#include "platform/afx/Afx.h"
+
+namespace ostrel::console {
+
+// The typed-character filter's test: hexadecimal digits (either case) and backspace pass.
+bool IsHexKey(WPARAM character);
+// True when pMsg is a typed character (WM_CHAR) the filter drops.
+bool DropsNonHexKey(const MSG* pMsg);
+
+// The control's whole text as an unsigned base-16 number, as wcstoul reads it: up to the first
+// character that is no hexadecimal digit; an empty text gives 0. Callers keep the low bits.
+unsigned long ReadHex(const CWnd& control);
+
+// A result line: the head as formatted, then each byte as "%02X " — two upper-case digits and a
+// blank.
+void AppendBytes(CString& line, std::span<const std::uint8_t> bytes);
+
+}  // namespace ostrel::console

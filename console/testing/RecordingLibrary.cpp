@@ -1,0 +1,131 @@
+#include "console/testing/RecordingLibrary.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <initializer_list>
+
+#include "console/Ostrel.h"
+#include "console/PlovanSDK.h"
+
+namespace {
+
+std::string joined(std::initializer_list<long long> values) {
+  std::string out;
+  for (const long long value : values) {
+    if (!out.empty()) out += ", ";
+    out += std::to_string(value);
+  }
+  return out;
+}
+
+std::string hex(long long value, int digits) {
+  char text[16];
+  std::snprintf(text, sizeof text, "0x%0*llX", digits, value);
+  return text;
+}
+
+std::string bytes(const std::uint8_t* data, std::size_t count) {
+  std::string out = "[";
+  for (std::size_t i = 0; i < count; ++i) {
+    char text[4];
+    std::snprintf(text, sizeof text, "%s%02X", i ? " " : "", static_cast<unsigned>(data[i]));
+    out += text;
+  }
+  return out + "]";
+}
+
+}  // namespace
+
+namespace ostrel::console::testing {
+namespace {
+RecordingLibrary* installed = nullptr;
+}  // namespace
+
+RecordingLibrary::RecordingLibrary() { installed = this; }
+
+RecordingLibrary::~RecordingLibrary() {
+  if (installed == this) installed = nullptr;
+}
+
+RecordingLibrary& RecordingLibrary::current() {
+  if (!installed) {
+    std::fputs("RecordingLibrary: a library operation was called with no double in place\n", stderr);
+    std::abort();
+  }
+  return *installed;
+}
+
+std::uint16_t RecordingLibrary::record(const std::string& operation, const std::string& arguments) {
+  calls_.push_back(operation + "(" + arguments + ")");
+  const auto code = codes_.find(operation);
+  return code == codes_.end() ? 0 : code->second;
+}
+
+}  // namespace ostrel::console::testing
+
+using ostrel::console::testing::RecordingLibrary;
+
+extern "C" {
+
+std::int32_t uart_Open(const char* configuration) {
+  RecordingLibrary& library = RecordingLibrary::current();
+  library.record("uart_Open", std::string("\"") + configuration + "\"");
+  return library.port();
+}
+
+std::int32_t uart_Close(std::int32_t handle) {
+  return RecordingLibrary::current().record("uart_Close", std::to_string(handle));
+}
+
+std::uint16_t Ostrel_SlowRateTune(std::uint8_t slot, std::uint16_t sdoTimeout_ms, std::uint16_t supervisionTime_ms) {
+  return RecordingLibrary::current().record("Ostrel_SlowRateTune", joined({slot, sdoTimeout_ms, supervisionTime_ms}));
+}
+
+std::uint16_t Ostrel_MasterInit(std::uint8_t slot, std::int32_t port, std::uint8_t ownNodeId, std::uint8_t bitRateIndex,
+                                std::uint8_t mode) {
+  return RecordingLibrary::current().record("Ostrel_MasterInit", joined({slot, port, ownNodeId, bitRateIndex, mode}));
+}
+
+std::uint16_t Ostrel_MasterShutdown(std::uint8_t slot) {
+  return RecordingLibrary::current().record("Ostrel_MasterShutdown", joined({slot}));
+}
+
+std::uint16_t Ostrel_NodeAdd(std::uint8_t slot, std::uint8_t nodeId, std::uint8_t kind, std::uint16_t nodeValue,
+                             std::uint16_t responseUnit_ms, std::uint8_t mode) {
+  return RecordingLibrary::current().record("Ostrel_NodeAdd",
+                                            joined({slot, nodeId, kind, nodeValue, responseUnit_ms, mode}));
+}
+
+std::uint16_t Ostrel_NodeRemove(std::uint8_t slot, std::uint8_t nodeId, std::uint8_t mode) {
+  return RecordingLibrary::current().record("Ostrel_NodeRemove", joined({slot, nodeId, mode}));
+}
+
+std::uint16_t Ostrel_SdoRead(std::uint8_t slot, std::uint8_t nodeId, std::uint16_t index, std::uint8_t sub,
+                             std::uint32_t* length, std::uint8_t* data, std::uint8_t mode) {
+  RecordingLibrary& library = RecordingLibrary::current();
+  const std::uint16_t code = library.record(
+      "Ostrel_SdoRead", joined({slot, nodeId}) + ", " + hex(index, 4) + ", " + hex(sub, 2) + ", " + joined({mode}));
+  const std::size_t count = std::min<std::size_t>(library.data().size(), OSTREL_SDO_READ_MAX);
+  std::memcpy(data, library.data().data(), count);
+  *length = library.dataLength();
+  return code;
+}
+
+std::uint16_t Ostrel_SdoWrite(std::uint8_t slot, std::uint8_t nodeId, std::uint16_t index, std::uint8_t sub,
+                              std::uint8_t length, const std::uint8_t* data, std::uint16_t* replyLength,
+                              std::uint8_t* reply, std::uint8_t mode) {
+  RecordingLibrary& library = RecordingLibrary::current();
+  // The callers hand over all four bytes whatever the length.
+  const std::uint16_t code =
+      library.record("Ostrel_SdoWrite", joined({slot, nodeId}) + ", " + hex(index, 4) + ", " + hex(sub, 2) + ", " +
+                                            joined({length}) + ", " + bytes(data, OSTREL_SDO_WRITE_DATA_MAX) + ", " +
+                                            joined({mode}));
+  const std::size_t count = std::min<std::size_t>(library.data().size(), OSTREL_SDO_REPLY_MAX);
+  std::memcpy(reply, library.data().data(), count);
+  *replyLength = static_cast<std::uint16_t>(library.dataLength());
+  return code;
+}
+
+}  // extern "C"

@@ -1,0 +1,52 @@
+#pragma once
+// A recording double of the master library and the controller SDK, linked into the programs'
+// console tests in their place. While a RecordingLibrary exists, every operation it stands for
+// appends one line with its exact arguments to calls() — "Ostrel_NodeAdd(0, 3, 1, 15, 200, 1)" —
+// and returns the result the test scripted for it (0 unless told). Only one exists at a time.
+// Operations called with none in place end the test process with a message.
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace ostrel::console::testing {
+
+class RecordingLibrary {
+ public:
+  RecordingLibrary();
+  ~RecordingLibrary();
+  RecordingLibrary(const RecordingLibrary&) = delete;
+  RecordingLibrary& operator=(const RecordingLibrary&) = delete;
+
+  static RecordingLibrary& current();
+
+  // The result of every later call of the operation ("Ostrel_MasterInit", …).
+  void answer(const std::string& operation, std::uint16_t code) { codes_[operation] = code; }
+  // uart_Open's handle (7 unless told).
+  void answerPort(std::int32_t handle) { port_ = handle; }
+  // What Ostrel_SdoRead writes to the data (and its length), and Ostrel_SdoWrite to the reply.
+  // The length may exceed the bytes given: the library's word for it, as a faulty one might say.
+  void answerData(std::vector<std::uint8_t> bytes, std::uint32_t length) {
+    data_ = std::move(bytes);
+    dataLength_ = length;
+  }
+
+  const std::vector<std::string>& calls() const { return calls_; }
+  void clearCalls() { calls_.clear(); }
+
+  // Used by the operations.
+  std::uint16_t record(const std::string& operation, const std::string& arguments);
+  std::int32_t port() const { return port_; }
+  const std::vector<std::uint8_t>& data() const { return data_; }
+  std::uint32_t dataLength() const { return dataLength_; }
+
+ private:
+  std::vector<std::string> calls_;
+  std::map<std::string, std::uint16_t> codes_;
+  std::int32_t port_ = 7;
+  std::vector<std::uint8_t> data_;
+  std::uint32_t dataLength_ = 0;
+};
+
+}  // namespace ostrel::console::testing

@@ -1,0 +1,205 @@
+// The console of all six programs, against the recording library: the dialog as it opens, the
+// four commands' success and failure, the dialog timer, the node table and closing the window.
+#include <gtest/gtest.h>
+
+#include "console/ConsoleSettings.h"
+#include "console/tests/ProgramTable.h"
+
+namespace ostrel::console::tests {
+namespace {
+
+using Calls = std::vector<std::string>;
+
+// The console's controls in each state (ProgramTable.h's ConsoleView).
+struct States {
+  ConsoleView opened, started, added, removed, stopped;
+};
+
+States statesOf(const std::string& name) {
+  if (name == "Eavesdrop")
+    return {{"slot rate init", ""},
+            {"node shutdown add load", "init"},
+            {"node shutdown remove", "init add load"},
+            {"node shutdown add load", "init"},
+            {"slot rate init", ""}};
+  if (name == "Metronome")
+    return {{"slot rate init shutdown remove", ""},
+            {"node init shutdown add remove", "init"},
+            {"node init shutdown remove controls", "init add"},
+            {"node init shutdown add", "init"},
+            {"slot rate init shutdown", ""}};
+  if (name == "IoResponder")
+    return {{"slot rate node init", ""}, {"shutdown", "init"}, {}, {}, {"slot rate node init", ""}};
+  return {{"slot rate init shutdown", ""},
+          {"node init shutdown add", "init"},
+          {"init shutdown remove controls", "init add"},
+          {"node init shutdown add", "init"},
+          {"slot rate init shutdown", ""}};
+}
+
+class ConsoleTest : public ::testing::TestWithParam<ProgramCase> {
+ protected:
+  void SetUp() override { fixture.open(); }
+  bool hasNodes() const { return program().addNode != 0; }
+  const ProgramCase& program() const { return GetParam(); }
+
+  ProgramFixture fixture{GetParam()};
+  afx::testing::Driver& driver = fixture.driver;
+  States states = statesOf(GetParam().name);
+};
+
+TEST_P(ConsoleTest, OpensWithTheConsoleSet) {
+  EXPECT_EQ(fixture.calls(), Calls{"uart_Open(\"" + program().port + "\")"});
+  EXPECT_EQ(fixture.view(), states.opened);
+  EXPECT_EQ(driver.window().text(), program().name);
+  EXPECT_TRUE(fixture.boxes().empty());
+
+  const afx::Control& slots = driver.control(kSlotSelector);
+  EXPECT_EQ(slots.items(), (std::vector<std::string>{"0", "1", "2", "3", "4", "5", "6", "7"}));
+  const std::vector<std::string> rates{"    10 kbps", "    20 kbps", "    50 kbps", "  125 kbps",
+                                       "  250 kbps",  "  500 kbps",  "  800 kbps",  "1000 kbps"};
+  EXPECT_EQ(driver.control(kBaudRateSelector).items(), rates);
+  // The sorted node list is in numeric order thanks to its blanks.
+  const std::vector<std::string>& nodes = driver.control(kNodeSelector).items();
+  ASSERT_EQ(nodes.size(), 127u);
+  EXPECT_EQ(nodes[4], "    5");
+  EXPECT_EQ(nodes[41], "  42");
+  EXPECT_EQ(nodes[126], "127");
+  for (const int id : {kSlotSelector, kBaudRateSelector, kNodeSelector}) EXPECT_EQ(driver.control(id).selection(), 0);
+  EXPECT_TRUE(driver.window().icon(ICON_BIG) && driver.window().icon(ICON_SMALL));
+}
+
+TEST_P(ConsoleTest, CommandsSwitchTheConsoleAndPassTheConsoleState) {
+  const std::string masterId = hasNodes() ? "0" : "1";
+  driver.click(kInitialMasterButton);
+  EXPECT_EQ(fixture.view(), states.started);
+  if (hasNodes()) {
+    driver.click(program().addNode);
+    EXPECT_EQ(fixture.view(), states.added);
+    driver.click(program().removeNode);
+    EXPECT_EQ(fixture.view(), states.removed);
+    driver.click(program().addNode);
+  }
+  driver.click(program().shutdown);
+  EXPECT_EQ(fixture.view(), states.stopped);
+
+  Calls expected{"uart_Open(\"" + program().port + "\")", "Ostrel_MasterInit(0, 7, " + masterId + ", 0, 1)"};
+  if (program().name == "DictFetch") expected.push_back("Ostrel_SlowRateTune(0, 3000, 2816)");
+  if (hasNodes()) {
+    const std::string kind = program().name == "Eavesdrop" ? "2" : "1";
+    const std::string add = "Ostrel_NodeAdd(0, 1, " + kind + ", 15, 200, 1)";
+    // Shutdown with a node added stops the master as a whole: no Ostrel_NodeRemove.
+    expected.insert(expected.end(), {add, "Ostrel_NodeRemove(0, 1, 1)", add});
+  }
+  expected.push_back("Ostrel_MasterShutdown(0)");
+  EXPECT_EQ(fixture.calls(), expected);
+  EXPECT_TRUE(fixture.boxes().empty());
+  EXPECT_EQ(console().lastError, 0);
+}
+
+TEST_P(ConsoleTest, AFailedCommandReportsItsCodeAndChangesNothing) {
+  struct Step {
+    std::string operation;
+    int button;
+    std::string box;
+  };
+  std::vector<Step> steps{{"Ostrel_MasterInit", kInitialMasterButton, "Initial Error, = 3"}};
+  if (hasNodes())
+    steps.insert(steps.end(), {{"Ostrel_NodeAdd", program().addNode, "AddNode Error, = 3"},
+                               {"Ostrel_NodeRemove", program().removeNode, "RemoveNode Error, = 3"}});
+  steps.push_back({"Ostrel_MasterShutdown", program().shutdown, "Shutdown Error, = 3"});
+
+  std::vector<std::string> boxes;
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.operation);
+    const ConsoleView before = fixture.view();
+    const bool timerBefore = fixture.timerRunning();
+    fixture.library.answer(step.operation, 3);
+    driver.click(step.button);
+    boxes.push_back(step.box);
+    EXPECT_EQ(fixture.boxes(), boxes);
+    EXPECT_EQ(console().lastError, 3);
+    EXPECT_EQ(fixture.view(), before);
+    // ProcData's poll is started again behind a failed Shutdown, added node or not.
+    EXPECT_EQ(fixture.timerRunning(), timerBefore || (program().name == "ProcData" && step.button == program().shutdown));
+    fixture.library.answer(step.operation, 0);
+    driver.click(step.button);  // on to the next state
+  }
+}
+
+TEST_P(ConsoleTest, AFailedPortIsReportedOnceAndPassedOn) {
+  fixture.driver.close();
+  fixture.library.clearCalls();
+  fixture.library.answerPort(-1);
+  fixture.open();
+  const std::vector<std::string> expected =
+      program().openFailure.empty() ? std::vector<std::string>{} : std::vector<std::string>{program().openFailure};
+  EXPECT_EQ(fixture.boxes(), expected);
+  driver.click(kInitialMasterButton);
+  EXPECT_EQ(fixture.calls().back().rfind("Ostrel_MasterInit(0, -1, ", 0), 0u) << fixture.calls().back();
+}
+
+TEST_P(ConsoleTest, ClosingTheWindowCleansUpWhateverTheState) {
+  driver.pick(kSlotSelector, 3);
+  fixture.library.clearCalls();
+  driver.close();
+  const Calls expected = program().name == "IoResponder" ? Calls{"uart_Close(7)"} : Calls{"Ostrel_MasterShutdown(3)"};
+  EXPECT_EQ(fixture.calls(), expected);
+}
+
+TEST_P(ConsoleTest, EnterEscapeAndTheCaptionOkCloseTheDialog) {
+  for (const auto& close : {&afx::testing::Driver::pressEnter, &afx::testing::Driver::pressEscape,
+                            &afx::testing::Driver::pressCaptionOk}) {
+    fixture.library.clearCalls();
+    (driver.*close)();
+    EXPECT_FALSE(driver.isOpen());
+    EXPECT_EQ(fixture.calls().size(), 1u);  // OnDestroy's one call
+    fixture.open();
+  }
+}
+
+TEST_P(ConsoleTest, SelectionsSetTheConsoleStateOnly) {
+  driver.pick(kNodeSelector, 41);
+  driver.pick(kSlotSelector, 5);
+  driver.pick(kBaudRateSelector, "  250 kbps");
+  EXPECT_EQ(console().nodeId, 42);
+  EXPECT_EQ(console().slot, 5);
+  EXPECT_EQ(console().bitRateIndex, 4);
+  EXPECT_EQ(console().nodeValue, hasNodes() ? 1 : 15);
+  driver.pick(kBaudRateSelector, "  500 kbps");
+  EXPECT_EQ(console().nodeValue, hasNodes() ? 0 : 15);
+  driver.pick(kBaudRateSelector, 0);
+  EXPECT_EQ(console().nodeValue, 15);
+
+  // Typing into a selector's edit field is no selection.
+  driver.type(kSlotSelector, "7");
+  EXPECT_EQ(console().slot, 5);
+  EXPECT_EQ(fixture.calls().size(), 1u);  // nothing but uart_Open: selections call nothing
+}
+
+TEST_P(ConsoleTest, TheDialogTimerRunsWhereTheProgramWantsIt) {
+  struct Timer {
+    bool started, added, removed, stopped;
+  };
+  const std::string& name = program().name;
+  const Timer expected = name == "Eavesdrop"     ? Timer{true, true, true, false}
+                         : name == "IoResponder" ? Timer{true, true, true, false}
+                         : name == "ProcData"    ? Timer{false, true, false, false}
+                                                 : Timer{false, false, false, false};
+  EXPECT_FALSE(fixture.timerRunning());
+  driver.click(kInitialMasterButton);
+  EXPECT_EQ(fixture.timerRunning(), expected.started);
+  if (hasNodes()) {
+    driver.click(program().addNode);
+    EXPECT_EQ(fixture.timerRunning(), expected.added);
+    driver.click(program().removeNode);
+    EXPECT_EQ(fixture.timerRunning(), expected.removed);
+  }
+  driver.click(program().shutdown);
+  EXPECT_EQ(fixture.timerRunning(), expected.stopped);
+}
+
+INSTANTIATE_TEST_SUITE_P(Programs, ConsoleTest, ::testing::ValuesIn(programs()), programName);
+
+}  // namespace
+}  // namespace ostrel::console::tests

@@ -1,0 +1,57 @@
+#include "ioresponder/IoResponderDlg.h"
+
+#include "console/ConsoleTemplate.h"
+
+namespace ostrel::ioresponder {
+namespace {
+
+using afx::label;
+using afx::pushButton;
+
+// The port's result is not looked at: the module works as a device whatever it answered.
+const console::ConsoleSettings kSettings{
+    .name = "IoResponder",
+    .nodes = console::NodeModel::None,
+    .timer = console::DialogTimer::WhileMasterRuns,
+    .portConfiguration = "",
+    .openFailure = nullptr,
+    .nodeAddKind = 0,
+    .shutdownButton = kShutdownButton,
+    .addNodeButton = 0,
+    .removeNodeButton = 0,
+    .loadEdsButton = 0,
+    .resultList = kEventList,
+};
+
+afx::DialogTemplate dialogTemplate() {
+  return console::consoleDialog(  //
+      "IoResponder", 178, 166,
+      {
+          label("Slot No.", {16, 9, 26, 8}),
+          label("Baud Rate", {9, 24, 32, 8}),
+          label("Master ID", {9, 38, 31, 8}),
+          console::selector(console::kSlotSelector, {47, 7, 63, 68}),
+          console::selector(console::kBaudRateSelector, {47, 22, 63, 68}),
+          console::selector(console::kNodeSelector, {47, 37, 63, 68}),
+          pushButton(console::kInitialMasterButton, "Initial Master", {116, 38, 54, 13}),
+          pushButton(kShutdownButton, "Shutdown", {116, 38, 54, 13}),
+          pushButton(kClearButton, "Clear", {116, 149, 54, 13}),
+          afx::listBox(kEventList, {7, 53, 164, 94}, LBS_SORT | WS_VSCROLL | WS_BORDER | WS_TABSTOP),
+      });
+}
+
+}  // namespace
+
+BEGIN_MESSAGE_MAP(CIoResponderDlg, console::CConsoleDlg)
+ON_BN_CLICKED(kShutdownButton, OnShutdown)
+END_MESSAGE_MAP()
+
+CIoResponderDlg::CIoResponderDlg() : CConsoleDlg(dialogTemplate(), kSettings) {}
+
+void CIoResponderDlg::DoDataExchange(CDataExchange* pDX) {
+  CConsoleDlg::DoDataExchange(pDX);
+  DDX_Control(pDX, kClearButton, m_clear);
+  DDX_Control(pDX, kEventList, m_events);
+}
+
+}  // namespace ostrel::ioresponder
