@@ -136,7 +136,8 @@ TEST_P(ConsoleTest, AFailedPortIsReportedOnceAndPassedOn) {
       program().openFailure.empty() ? std::vector<std::string>{} : std::vector<std::string>{program().openFailure};
   EXPECT_EQ(fixture.boxes(), expected);
   driver.click(kInitialMasterButton);
-  EXPECT_EQ(fixture.calls().back().rfind("Ostrel_MasterInit(0, -1, ", 0), 0u) << fixture.calls().back();
+  ASSERT_GE(fixture.calls().size(), 2u);
+  EXPECT_EQ(fixture.calls()[1].rfind("Ostrel_MasterInit(0, -1, ", 0), 0u) << fixture.calls()[1];
 }
 
 TEST_P(ConsoleTest, ClosingTheWindowCleansUpWhateverTheState) {
@@ -159,10 +160,8 @@ TEST_P(ConsoleTest, EnterEscapeAndTheCaptionOkCloseTheDialog) {
 }
 
 TEST_P(ConsoleTest, SelectionsSetTheConsoleStateOnly) {
-  driver.pick(kNodeSelector, 41);
   driver.pick(kSlotSelector, 5);
   driver.pick(kBaudRateSelector, "  250 kbps");
-  EXPECT_EQ(console().nodeId, 42);
   EXPECT_EQ(console().slot, 5);
   EXPECT_EQ(console().bitRateIndex, 4);
   EXPECT_EQ(console().nodeValue, hasNodes() ? 1 : 15);
@@ -175,6 +174,11 @@ TEST_P(ConsoleTest, SelectionsSetTheConsoleStateOnly) {
   driver.type(kSlotSelector, "7");
   EXPECT_EQ(console().slot, 5);
   EXPECT_EQ(fixture.calls().size(), 1u);  // nothing but uart_Open: selections call nothing
+
+  // The Node ID selector is in use once the master runs (IoResponder's Master ID before).
+  if (hasNodes()) driver.click(kInitialMasterButton);
+  EXPECT_TRUE(driver.pick(kNodeSelector, 41));
+  EXPECT_EQ(console().nodeId, 42);
 }
 
 TEST_P(ConsoleTest, TheDialogTimerRunsWhereTheProgramWantsIt) {
