@@ -17,3 +17,23 @@ function(ostrel_program dir)
     set_target_properties(${dir} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/bin)
   endif()
 endfunction()
+
+# A program's tests: <dir>/tests/*.cpp against the recording library (console_testing), and
+# <dir>/tests/network/*.cpp against the real one on the simulated network in virtual time.
+# Remaining arguments: other programs' dialogs the network tests drive as well.
+function(ostrel_program_tests dir)
+  if(NOT OSTREL_TESTS)
+    return()
+  endif()
+  file(GLOB plain CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/${dir}/tests/*.cpp)
+  if(plain)
+    ostrel_gtest(${dir}_tests "${dir}" ${plain})
+    target_link_libraries(${dir}_tests PRIVATE ${dir}_dialog console_testing GTest::gtest GTest::gtest_main)
+  endif()
+  file(GLOB network CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/${dir}/tests/network/*.cpp)
+  if(network)
+    ostrel_gtest(${dir}_network_tests "${dir};network" ${network})
+    target_link_libraries(${dir}_network_tests PRIVATE ${dir}_dialog ${ARGN} afx_testing ostrel_core GTest::gtest
+                                                       GTest::gtest_main)
+  endif()
+endfunction()
