@@ -18,9 +18,10 @@ function(ostrel_program dir)
   endif()
 endfunction()
 
-# A program's tests: <dir>/tests/*.cpp against the recording library (console_testing), and
-# <dir>/tests/network/*.cpp against the real one on the simulated network in virtual time.
-# Remaining arguments: other programs' dialogs the network tests drive as well.
+# A program's tests: <dir>/tests/*.cpp against the recording library (console_testing);
+# <dir>/tests/network/*.cpp against the real one on the simulated network in virtual time; and
+# <dir>/tests/twoprocess/*.cpp against the real one with ostrel-sim in another process on a
+# virtualcan bus. Remaining arguments: other programs' dialogs the real-library tests drive too.
 function(ostrel_program_tests dir)
   if(NOT OSTREL_TESTS)
     return()
@@ -33,7 +34,17 @@ function(ostrel_program_tests dir)
   file(GLOB network CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/${dir}/tests/network/*.cpp)
   if(network)
     ostrel_gtest(${dir}_network_tests "${dir};network" ${network})
-    target_link_libraries(${dir}_network_tests PRIVATE ${dir}_dialog ${ARGN} afx_testing ostrel_core GTest::gtest
+    target_link_libraries(${dir}_network_tests PRIVATE ${dir}_dialog ${ARGN} console afx_testing ostrel_core GTest::gtest
                                                        GTest::gtest_main)
+  endif()
+  file(GLOB twoprocess CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/${dir}/tests/twoprocess/*.cpp)
+  if(twoprocess AND TARGET ostrel-sim)
+    ostrel_gtest(${dir}_twoprocess_tests "${dir};twoprocess" ${twoprocess}
+                 ${PROJECT_SOURCE_DIR}/platform/ostrel/tests/twoprocess/SimProcess.cpp
+                 ${PROJECT_SOURCE_DIR}/can/qt/tests/LoopbackPort.cpp)
+    target_link_libraries(${dir}_twoprocess_tests PRIVATE ${dir}_dialog ${ARGN} console afx_testing ostrel_core
+                                                          GTest::gtest GTest::gtest_main)
+    target_compile_definitions(${dir}_twoprocess_tests PRIVATE OSTREL_SIM_PROGRAM="$<TARGET_FILE:ostrel-sim>")
+    add_dependencies(${dir}_twoprocess_tests ostrel-sim)
   endif()
 endfunction()
