@@ -28,6 +28,7 @@ constexpr std::array<BitRate, 8> kBitRates{{
 }};
 
 constexpr std::uint16_t kNodeAddResponseUnit = 200;
+constexpr int kProgramIcon = 128;
 
 void AddEntry(CComboBox& box, const CString& text) {
   box.SendMessage(CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text.GetString()));
@@ -46,7 +47,8 @@ END_MESSAGE_MAP()
 CConsoleDlg::CConsoleDlg(afx::DialogTemplate dialogTemplate, const ConsoleSettings& settings)
     : CDialog(kDialogTemplateId),
       resource_(kDialogTemplateId, std::move(dialogTemplate)),
-      settings_(settings), m_hIcon(LoadIconW(AfxGetInstanceHandle(), MAKEINTRESOURCEW(128))) {}
+      icon_(kProgramIcon, settings.icon),
+      settings_(settings), m_hIcon(LoadIconW(AfxGetInstanceHandle(), MAKEINTRESOURCEW(kProgramIcon))) {}
 
 void CConsoleDlg::DoDataExchange(CDataExchange* pDX) {
   CDialog::DoDataExchange(pDX);

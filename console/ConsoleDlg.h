@@ -21,6 +21,7 @@ class CConsoleDlg : public CDialog {
   CConsoleDlg(afx::DialogTemplate dialogTemplate, const ConsoleSettings& settings);
 
   BOOL OnInitDialog() override;
+  const ConsoleSettings& settings() const { return settings_; }
 
   // The error box: the message text formatted from format and the code, in a modal box captioned
   // "Error" with one OK button.
@@ -72,6 +73,7 @@ class CConsoleDlg : public CDialog {
   bool Succeeded(std::uint16_t code, LPCTSTR format);
 
   afx::DialogResource resource_;
+  afx::IconImage icon_;
   const ConsoleSettings& settings_;
   HICON m_hIcon;
 };

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 
+#include "platform/afx/Icons.h"
 #include "platform/afx/WinTypes.h"
 
 namespace ostrel::console {
@@ -43,7 +44,8 @@ struct ConsoleSettings {
   int addNodeButton;     // 0: none
   int removeNodeButton;  // 0: none
   int loadEdsButton;     // 0: none; switched with Add Node
-  int resultList;        // the list box the console empties itself; 0: none
+  int resultList;        // the list box the console empties at its own steps; 0: none
+  afx::IconDesign icon;  // icon 128
 };
 
 }  // namespace ostrel::console

@@ -27,6 +27,7 @@ const console::ConsoleSettings kSettings{
     .removeNodeButton = kRemoveNodeButton,
     .loadEdsButton = 0,
     .resultList = 0,
+    .icon = {0x1C3F8A, 0xFFFFFF, "Rd"},
 };
 
 afx::DialogTemplate dialogTemplate() {

@@ -26,6 +26,7 @@ const console::ConsoleSettings kSettings{
     .removeNodeButton = kRemoveNodeButton,
     .loadEdsButton = 0,
     .resultList = 0,
+    .icon = {0x9B1C2C, 0xFFFFFF, "Wr"},
 };
 
 afx::DialogTemplate dialogTemplate() {

@@ -20,6 +20,7 @@ const console::ConsoleSettings kSettings{
     .removeNodeButton = kRemoveNodeButton,
     .loadEdsButton = kLoadEdsButton,
     .resultList = kMonitorList,
+    .icon = {0x1F5F66, 0xFFFFFF, "Ea"},
 };
 
 // Add Node and Load EDS side by side cover Remove Node.

@@ -21,6 +21,7 @@ const console::ConsoleSettings kSettings{
     .removeNodeButton = 0,
     .loadEdsButton = 0,
     .resultList = kEventList,
+    .icon = {0x8A4B0F, 0xFFFFFF, "IO"},
 };
 
 afx::DialogTemplate dialogTemplate() {

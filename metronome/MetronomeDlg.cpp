@@ -20,6 +20,7 @@ const console::ConsoleSettings kSettings{
     .removeNodeButton = kRemoveNodeButton,
     .loadEdsButton = 0,
     .resultList = 0,
+    .icon = {0x6B2E7A, 0xFFFFFF, "Sy"},
 };
 
 afx::DialogTemplate dialogTemplate() {

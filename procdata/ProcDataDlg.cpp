@@ -20,6 +20,7 @@ const console::ConsoleSettings kSettings{
     .removeNodeButton = kRemoveNodeButton,
     .loadEdsButton = 0,
     .resultList = 0,
+    .icon = {0x2E5A1C, 0xFFFFFF, "Pd"},
 };
 
 afx::DialogTemplate dialogTemplate() {

@@ -1,13 +1,20 @@
 #include "sim/SimulatedNetwork.h"
 
 #include <cstdlib>
+#include <system_error>
 
 namespace ostrel::sim {
 
+// OSTREL_SHARE_DIR when set; else the installed files, when this build was installed; else the
+// source tree's.
 std::filesystem::path shippedEds() {
+  const std::filesystem::path file = std::filesystem::path("eds") / "ostrel_io401.eds";
   const char* dir = std::getenv("OSTREL_SHARE_DIR");
-  const std::filesystem::path share = dir != nullptr && *dir != '\0' ? std::filesystem::path(dir) : OSTREL_SOURCE_SHARE_DIR;
-  return share / "eds" / "ostrel_io401.eds";
+  if (dir != nullptr && *dir != '\0') return std::filesystem::path(dir) / file;
+  std::error_code error;
+  const std::filesystem::path installed = std::filesystem::path(OSTREL_INSTALLED_SHARE_DIR) / file;
+  if (std::filesystem::exists(installed, error)) return installed;
+  return std::filesystem::path(OSTREL_SOURCE_SHARE_DIR) / file;
 }
 
 SimulatedNetwork::SimulatedNetwork(EngineHost& host, const NetworkOptions& options, EventHook onEvent) : host_(host) {

@@ -55,10 +55,15 @@ QString toQString(const std::string& text) { return QString::fromStdString(text)
 QWidget* createControlWidget(const Control& control, QWidget* parent) {
   QWidget* widget = nullptr;
   switch (control.kind()) {
-    case ControlKind::Static:
-      widget = new QLabel(parent);
-      widget->setAttribute(Qt::WA_TransparentForMouseEvents);  // static texts let clicks through
+    case ControlKind::Static: {
+      auto* label = new QLabel(parent);
+      label->setAttribute(Qt::WA_TransparentForMouseEvents);  // static texts let clicks through
+      // A left-aligned static text breaks its lines at blanks to fit its width, top first.
+      label->setWordWrap(true);
+      label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+      widget = label;
       break;
+    }
     case ControlKind::Button:
       widget = new QPushButton(parent);
       break;

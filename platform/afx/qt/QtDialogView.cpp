@@ -12,6 +12,7 @@
 
 #include "platform/afx/DialogInput.h"
 #include "platform/afx/qt/ControlWidgets.h"
+#include "platform/afx/qt/IconPainter.h"
 #include "platform/afx/qt/KeyFilter.h"
 
 namespace ostrel::afx::qt {
@@ -36,6 +37,15 @@ namespace {
 QFont dialogFont(const DialogTemplate& dialogTemplate) {
   QFont font = QApplication::font();
   if (dialogTemplate.font.pointSize > 0) font.setPointSize(dialogTemplate.font.pointSize);
+  return font;
+}
+
+// The templates were laid out for a narrow bitmap font; the fonts a Linux desktop has to hand
+// (DejaVu Sans, Noto Sans) run about a fifth wider, so the texts are drawn that much smaller in
+// boxes laid out by the template's font.
+QFont textFont(const DialogTemplate& dialogTemplate) {
+  QFont font = dialogFont(dialogTemplate);
+  font.setPointSizeF(font.pointSizeF() * 0.8);
   return font;
 }
 
@@ -71,7 +81,7 @@ QWidget* QtDialogView::widget(int id) const {
 
 void QtDialogView::build() {
   const DialogTemplate& dialogTemplate = window_.dialogTemplate();
-  dialog_->setFont(dialogFont(dialogTemplate));
+  dialog_->setFont(textFont(dialogTemplate));
   dialog_->setWindowTitle(toQString(window_.text()));
   dialog_->setFixedSize(units_.x(dialogTemplate.width), units_.y(dialogTemplate.height));
   dialog_->setWindowModality(Qt::ApplicationModal);
@@ -132,6 +142,8 @@ void QtDialogView::runModal() {
 void QtDialogView::changed(const Window& window, Aspect aspect) {
   if (window.isDialog()) {
     if (aspect == Aspect::Text) dialog_->setWindowTitle(toQString(window.text()));
+    if (aspect == Aspect::Icon) dialog_->setWindowIcon(iconFor(window_.icon(ICON_BIG) ? window_.icon(ICON_BIG)
+                                                                                       : window_.icon(ICON_SMALL)));
     return;
   }
   const auto found = widgets_.find(&window);

@@ -1,0 +1,74 @@
+#include "console/qt/render/Scenes.h"
+
+#include <string_view>
+
+#include "dictfetch/DictFetchDlg.h"
+#include "dictstore/DictStoreDlg.h"
+#include "eavesdrop/EavesdropDlg.h"
+#include "ioresponder/IoResponderDlg.h"
+#include "metronome/MetronomeDlg.h"
+#include "procdata/ProcDataDlg.h"
+
+namespace ostrel::console::render {
+namespace {
+
+template <typename Dialog>
+std::unique_ptr<CConsoleDlg> make() {
+  return std::make_unique<Dialog>();
+}
+
+void retype(afx::DialogInput& input, int id, std::string_view text) {
+  input.selectText(id, {0, 100});
+  input.type(id, U'\b');
+  for (const char c : text) input.type(id, static_cast<char32_t>(c));
+}
+
+// Initial Master at 125 kbit/s, then node 3 added with the program's Add Node button.
+void startWithNode3(afx::DialogInput& input, int addNode) {
+  input.pick(kBaudRateSelector, 3);
+  input.click(kInitialMasterButton);
+  input.pick(kNodeSelector, 2);
+  input.click(addNode);
+}
+
+const Shot kOpened{"opened", [](afx::DialogInput&) {}};
+const Shot kStarted{"started", [](afx::DialogInput& input) { input.click(kInitialMasterButton); }};
+
+}  // namespace
+
+const std::vector<Scene>& scenes() {
+  static const std::vector<Scene> all{
+      {make<dictfetch::CDictFetchDlg>,
+       {kOpened,
+        {"reading", [](afx::DialogInput& input) {
+           using namespace dictfetch;
+           startWithNode3(input, kAddNodeButton);
+           for (const auto& [index, sub] : {std::pair{"1000", "00"}, std::pair{"1018", "01"},
+                                            std::pair{"1008", "00"}, std::pair{"1000", "01"}}) {
+             retype(input, kIndexEdit, index);
+             retype(input, kSubIndexEdit, sub);
+             input.click(kReadSdoButton);
+           }
+         }}}},
+      {make<dictstore::CDictStoreDlg>,
+       {kOpened,
+        {"writing", [](afx::DialogInput& input) {
+           using namespace dictstore;
+           startWithNode3(input, kAddNodeButton);
+           retype(input, kIndexEdit, "6200");
+           retype(input, kSubIndexEdit, "01");
+           retype(input, kDataEdit1, "5A");
+           input.click(kSdoSendButton);
+           retype(input, kIndexEdit, "1000");
+           retype(input, kSubIndexEdit, "00");
+           input.click(kSdoSendButton);  // read-only: the device aborts
+         }}}},
+      {make<eavesdrop::CEavesdropDlg>, {kOpened, kStarted}},
+      {make<procdata::CProcDataDlg>, {kOpened, kStarted}},
+      {make<metronome::CMetronomeDlg>, {kOpened, kStarted}},
+      {make<ioresponder::CIoResponderDlg>, {kOpened, kStarted}},
+  };
+  return all;
+}
+
+}  // namespace ostrel::console::render

@@ -1,0 +1,26 @@
+#pragma once
+// The scripted states in which ostrel-render draws each program's dialog.
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "console/ConsoleDlg.h"
+#include "platform/afx/DialogInput.h"
+
+namespace ostrel::console::render {
+
+struct Shot {
+  std::string state;                                 // the picture's name after the program's
+  std::function<void(afx::DialogInput&)> steps;      // what the user does before it is taken
+};
+
+struct Scene {
+  std::function<std::unique_ptr<CConsoleDlg>()> make;
+  std::vector<Shot> shots;  // in order, on the same dialog
+};
+
+const std::vector<Scene>& scenes();
+
+}  // namespace ostrel::console::render
