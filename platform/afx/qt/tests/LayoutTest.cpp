@@ -28,8 +28,11 @@ TEST(DialogUnitsTest, ScaleByAQuarterCharacterAcrossAndAnEighthDownRounded) {
 using Layout = QtFixture;
 
 TEST_F(Layout, UnitsComeFromTheDialogFontAndPlaceEveryControl) {
-  const QFontMetrics metrics(view->dialog().font());
-  EXPECT_EQ(view->dialog().font().pointSize(), 10);
+  // Units from the template's 10-point font; the texts in a font a fifth smaller.
+  QFont templateFont = view->dialog().font();
+  EXPECT_DOUBLE_EQ(templateFont.pointSizeF(), 8.0);
+  templateFont.setPointSize(10);
+  const QFontMetrics metrics(templateFont);
   EXPECT_EQ(view->units().charHeight, metrics.height());
   const int alphabet = metrics.horizontalAdvance("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz");
   EXPECT_EQ(view->units().charWidth, (alphabet + 26) / 52);
