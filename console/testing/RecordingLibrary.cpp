@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <initializer_list>
 
 #include "console/Ostrel.h"
@@ -108,7 +107,7 @@ std::uint16_t Ostrel_SdoRead(std::uint8_t slot, std::uint8_t nodeId, std::uint16
   const std::uint16_t code = library.record(
       "Ostrel_SdoRead", joined({slot, nodeId}) + ", " + hex(index, 4) + ", " + hex(sub, 2) + ", " + joined({mode}));
   const std::size_t count = std::min<std::size_t>(library.data().size(), OSTREL_SDO_READ_MAX);
-  std::memcpy(data, library.data().data(), count);
+  std::copy_n(library.data().begin(), count, data);
   *length = library.dataLength();
   return code;
 }
@@ -123,7 +122,7 @@ std::uint16_t Ostrel_SdoWrite(std::uint8_t slot, std::uint8_t nodeId, std::uint1
                                             joined({length}) + ", " + bytes(data, OSTREL_SDO_WRITE_DATA_MAX) + ", " +
                                             joined({mode}));
   const std::size_t count = std::min<std::size_t>(library.data().size(), OSTREL_SDO_REPLY_MAX);
-  std::memcpy(reply, library.data().data(), count);
+  std::copy_n(library.data().begin(), count, reply);
   *replyLength = static_cast<std::uint16_t>(library.dataLength());
   return code;
 }

@@ -2,6 +2,8 @@
 // four commands' success and failure, the dialog timer, the node table and closing the window.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "console/ConsoleSettings.h"
 #include "console/tests/ProgramTable.h"
 
@@ -149,10 +151,12 @@ TEST_P(ConsoleTest, ClosingTheWindowCleansUpWhateverTheState) {
 }
 
 TEST_P(ConsoleTest, EnterEscapeAndTheCaptionOkCloseTheDialog) {
-  for (const auto& close : {&afx::testing::Driver::pressEnter, &afx::testing::Driver::pressEscape,
-                            &afx::testing::Driver::pressCaptionOk}) {
+  using Close = std::function<bool(afx::testing::Driver&)>;
+  const Close closes[] = {[](auto& d) { return d.pressEnter(); }, [](auto& d) { return d.pressEscape(); },
+                          [](auto& d) { return d.pressCaptionOk(); }};
+  for (const Close& close : closes) {
     fixture.library.clearCalls();
-    (driver.*close)();
+    EXPECT_TRUE(close(driver));
     EXPECT_FALSE(driver.isOpen());
     EXPECT_EQ(fixture.calls().size(), 1u);  // OnDestroy's one call
     fixture.open();
