@@ -29,6 +29,7 @@ constexpr std::array<BitRate, 8> kBitRates{{
 
 constexpr std::uint16_t kNodeAddResponseUnit = 200;
 constexpr int kProgramIcon = 128;
+constexpr std::uint16_t kTransferAborted = 25;
 
 void AddEntry(CComboBox& box, const CString& text) {
   box.SendMessage(CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text.GetString()));
@@ -68,7 +69,7 @@ BOOL CConsoleDlg::OnInitDialog() {
 
   // Initial enabling.
   if (settings_.nodes == NodeModel::None) {
-    console().port = uart_Open(settings_.portConfiguration);
+    OpenPort();
     m_slot.EnableWindow(TRUE);
     m_baudRate.EnableWindow(TRUE);
     m_nodeId.EnableWindow(TRUE);
@@ -132,9 +133,9 @@ void CConsoleDlg::ReportError(LPCTSTR format, std::uint16_t code) {
   MessageBox(console().message, "Error", MB_OK);
 }
 
-bool CConsoleDlg::Succeeded(std::uint16_t code, LPCTSTR format) {
+bool CConsoleDlg::StoreResult(std::uint16_t code, LPCTSTR format, bool abortIsOutcome) {
   console().lastError = code;
-  if (code == 0) return true;
+  if (code == 0 || (abortIsOutcome && code == kTransferAborted)) return true;
   ReportError(format, code);
   return false;
 }
@@ -179,7 +180,7 @@ void CConsoleDlg::EmptyResultList() {
 void CConsoleDlg::OnInitialMaster() {
   ConsoleState& state = console();
   const std::uint8_t ownNodeId = settings_.nodes == NodeModel::None ? state.nodeId : 0;
-  if (!Succeeded(Ostrel_MasterInit(state.slot, state.port, ownNodeId, state.bitRateIndex, state.mode),
+  if (!StoreResult(Ostrel_MasterInit(state.slot, state.port, ownNodeId, state.bitRateIndex, state.mode),
                  "Initial Error, = %d"))
     return;
   OnMasterInitSucceeded();
@@ -216,12 +217,12 @@ void CConsoleDlg::OnShutdown() {
   if (settings_.timer == DialogTimer::WhileNodeAdded) {
     KillTimer(kDialogTimerId);
     Sleep(kDialogTimerPeriod_ms);
-    if (!Succeeded(Ostrel_MasterShutdown(state.slot), "Shutdown Error, = %d")) {
+    if (!StoreResult(Ostrel_MasterShutdown(state.slot), "Shutdown Error, = %d")) {
       // Started again whether or not it ran before: the poll goes on behind a master that runs.
       SetTimer(kDialogTimerId, kDialogTimerPeriod_ms, nullptr);
       return;
     }
-  } else if (!Succeeded(Ostrel_MasterShutdown(state.slot), "Shutdown Error, = %d")) {
+  } else if (!StoreResult(Ostrel_MasterShutdown(state.slot), "Shutdown Error, = %d")) {
     return;
   }
 
@@ -265,7 +266,7 @@ void CConsoleDlg::OnShutdown() {
 
 void CConsoleDlg::OnAddNode() {
   ConsoleState& state = console();
-  if (!Succeeded(Ostrel_NodeAdd(state.slot, state.nodeId, settings_.nodeAddKind, state.nodeValue,
+  if (!StoreResult(Ostrel_NodeAdd(state.slot, state.nodeId, settings_.nodeAddKind, state.nodeValue,
                                 kNodeAddResponseUnit, state.mode),
                  "AddNode Error, = %d"))
     return;
@@ -284,7 +285,7 @@ void CConsoleDlg::OnAddNode() {
 
 void CConsoleDlg::OnRemoveNode() {
   ConsoleState& state = console();
-  if (!Succeeded(Ostrel_NodeRemove(state.slot, state.nodeId, state.mode), "RemoveNode Error, = %d")) return;
+  if (!StoreResult(Ostrel_NodeRemove(state.slot, state.nodeId, state.mode), "RemoveNode Error, = %d")) return;
   if (settings_.timer == DialogTimer::WhileNodeAdded) KillTimer(kDialogTimerId);
   if (settings_.nodes == NodeModel::NodeTable) {
     state.nodeTable[state.nodeId & 0x7F] = 0;

@@ -26,6 +26,9 @@ class CConsoleDlg : public CDialog {
   // The error box: the message text formatted from format and the code, in a modal box captioned
   // "Error" with one OK button.
   void ReportError(LPCTSTR format, std::uint16_t code);
+  // Stores a library result as the last error code and reports it in the error box unless it is
+  // 0 or, where a transfer's abort is an outcome, 25. True when it was not reported.
+  bool StoreResult(std::uint16_t code, LPCTSTR format, bool abortIsOutcome = false);
 
  protected:
   void DoDataExchange(CDataExchange* pDX) override;
@@ -69,8 +72,7 @@ class CConsoleDlg : public CDialog {
   void EmptyResultList();
   // Add Node (and Load EDS) shown and enabled, or hidden and disabled, to uncover Remove Node.
   void ShowAddButtons(bool show);
-  // Stores the code as the last error code; reports it unless it is 0. True for 0.
-  bool Succeeded(std::uint16_t code, LPCTSTR format);
+
 
   afx::DialogResource resource_;
   afx::IconImage icon_;

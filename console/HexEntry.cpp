@@ -26,4 +26,11 @@ void AppendBytes(CString& line, std::span<const std::uint8_t> bytes) {
   for (const std::uint8_t byte : bytes) line.Format("%s%02X ", line.GetString(), static_cast<unsigned>(byte));
 }
 
+CString SdoLine(std::uint16_t index, std::uint8_t subIndex, std::span<const std::uint8_t> bytes) {
+  CString line;
+  line.Format("%04X-%02X: ", static_cast<unsigned>(index), static_cast<unsigned>(subIndex));
+  AppendBytes(line, bytes);
+  return line;
+}
+
 }  // namespace ostrel::console

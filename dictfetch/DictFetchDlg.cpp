@@ -113,15 +113,9 @@ void CDictFetchDlg::OnReadSdo() {
   std::uint32_t length = 0;
   std::uint8_t data[OSTREL_SDO_READ_MAX];
   const std::uint16_t result = Ostrel_SdoRead(state.slot, state.nodeId, index, subIndex, &length, data, state.mode);
-  state.lastError = result;
-  if (result != 0 && result != 25) {
-    ReportError("SDO Read Error, = %d", result);
-    return;
-  }
-  CString line;
-  line.Format("%04X-%02X: ", static_cast<unsigned>(index), static_cast<unsigned>(subIndex));
+  if (!StoreResult(result, "SDO Read Error, = %d", true)) return;
   // The buffer's end bounds the line whatever length the library reports.
-  console::AppendBytes(line, std::span(data, std::min<std::uint32_t>(length, OSTREL_SDO_READ_MAX)));
+  CString line = console::SdoLine(index, subIndex, std::span(data, std::min<std::uint32_t>(length, OSTREL_SDO_READ_MAX)));
   if (result == 25) line.Format("%s: Read Abort", line.GetString());
   const LRESULT position = m_results.SendMessage(LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(line.GetString()));
   m_results.SendMessage(LB_SETCURSEL, static_cast<WPARAM>(position));

@@ -126,14 +126,9 @@ void CDictStoreDlg::OnSdoSend() {
   std::uint8_t reply[OSTREL_SDO_REPLY_MAX];
   const std::uint16_t result = Ostrel_SdoWrite(state.slot, state.nodeId, index, subIndex, m_dataLength, data,
                                                &replyLength, reply, state.mode);
-  state.lastError = result;
-  if (result != 0 && result != 25) {
-    ReportError("SDO Write Error, = %d", result);
-    return;
-  }
-  CString line;
-  line.Format("%04X-%02X: ", static_cast<unsigned>(index), static_cast<unsigned>(subIndex));
-  console::AppendBytes(line, std::span(reply, std::min<std::size_t>(replyLength, OSTREL_SDO_REPLY_MAX)));
+  if (!StoreResult(result, "SDO Write Error, = %d", true)) return;
+  CString line =
+      console::SdoLine(index, subIndex, std::span(reply, std::min<std::size_t>(replyLength, OSTREL_SDO_REPLY_MAX)));
   line += result == 0 ? ": Write OK" : ": Write Abort";
   m_results.SendMessage(LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(line.GetString()));
 }

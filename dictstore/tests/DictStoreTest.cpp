@@ -42,7 +42,11 @@ TEST_F(DictStoreTest, TheLineShowsTheReplyAndTheOutcome) {
       {25, {0x0A, 0x0B}, 2, "1000-00: 0A 0B : Write Abort"},
       {0, {}, 0, "1000-00: : Write OK"},
       // A length past the 20-byte reply buffer shows the buffer only.
-      {25, std::vector<std::uint8_t>(20, 0x11), 300, "1000-00: " + std::string(20 * 3, ' ') + ": Write Abort"},
+      {25, std::vector<std::uint8_t>(20, 0x11), 300, [] {
+         std::string line = "1000-00: ";
+         for (int i = 0; i < 20; ++i) line += "11 ";
+         return line + ": Write Abort";
+       }()},
   };
   for (const Case& c : cases) {
     library.answer("Ostrel_SdoWrite", c.code);
@@ -50,10 +54,7 @@ TEST_F(DictStoreTest, TheLineShowsTheReplyAndTheOutcome) {
     driver.click(kClearButton);
     driver.click(kSdoSendButton);
     ASSERT_EQ(results().items().size(), 1u);
-    std::string expected = c.line;
-    if (c.length == 300)
-      for (std::size_t i = 0; i < 20; ++i) expected.replace(9 + 3 * i, 2, "11");
-    EXPECT_EQ(results().items()[0], expected);
+    EXPECT_EQ(results().items()[0], c.line);
   }
   EXPECT_TRUE(driver.messageBoxes().empty());
 }
