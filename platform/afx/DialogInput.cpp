@@ -26,7 +26,7 @@ bool DialogInput::clickAt(Point point) {
 
 bool DialogInput::pick(int id, int index) {
   Control* control = reachableControl(id);
-  if (!control || index < 0 || index >= static_cast<int>(control->items().size())) return false;
+  if (!control || index < 0 || index >= control->itemCount()) return false;
   window_.setFocus(*control);
   control->chooseItem(index);
   if (control->kind() == ControlKind::ComboBox)

@@ -1,7 +1,6 @@
 #include "platform/afx/ListModel.h"
 
 #include <algorithm>
-#include <utility>
 
 namespace ostrel::afx {
 namespace {
@@ -18,11 +17,8 @@ bool sortsBefore(std::string_view left, std::string_view right) {
                                       [](char l, char r) { return folded(l) < folded(r); });
 }
 
-int ListModel::add(std::string item) {
-  const auto before = [](const std::string& l, const std::string& r) { return sortsBefore(l, r); };
-  const auto at = sorted_ ? std::upper_bound(items_.begin(), items_.end(), item, before) : items_.end();
-  const auto index = static_cast<int>(at - items_.begin());
-  items_.insert(at, std::move(item));
+int ListModel::add(std::string_view item) {
+  const int index = sorted_ ? items_.insertSorted(item, sortsBefore) : items_.append(item);
   if (selection_ >= index) ++selection_;
   return index;
 }

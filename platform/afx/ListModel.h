@@ -7,9 +7,9 @@
 // to it. An unsorted list appends. The selection stays on its item when items are inserted
 // before it.
 
-#include <string>
 #include <string_view>
-#include <vector>
+
+#include "platform/afx/LineStore.h"
 
 namespace ostrel::afx {
 
@@ -20,10 +20,12 @@ class ListModel {
   explicit ListModel(bool sorted) : sorted_(sorted) {}
 
   // The index where the item went.
-  int add(std::string item);
+  int add(std::string_view item);
   void clear();
-  int count() const { return static_cast<int>(items_.size()); }
-  const std::vector<std::string>& items() const { return items_; }
+  int count() const { return items_.size(); }
+  // index in [0, count()).
+  std::string_view item(int index) const { return items_[index]; }
+  std::size_t bytesHeld() const { return items_.bytesHeld(); }
   // -1: nothing selected.
   int selection() const { return selection_; }
   // An index out of range, -1 included, selects nothing and answers false.
@@ -31,7 +33,7 @@ class ListModel {
 
  private:
   bool sorted_;
-  std::vector<std::string> items_;
+  LineStore items_;
   int selection_ = -1;
 };
 

@@ -82,7 +82,7 @@ std::string Control::objectName() const { return id() == IDC_STATIC ? std::strin
 std::string Control::text() const {
   if (edit_) return edit_->text();
   if (kind() != ControlKind::ComboBox || list_->selection() < 0) return Window::text();
-  return items()[static_cast<std::size_t>(list_->selection())];
+  return std::string(item(list_->selection()));
 }
 
 void Control::setText(std::string_view text) {
@@ -94,10 +94,16 @@ void Control::setText(std::string_view text) {
   changed(Aspect::Text);
 }
 
-const std::vector<std::string>& Control::items() const {
-  static const std::vector<std::string> none;
-  return list_ ? list_->items() : none;
+int Control::itemCount() const { return list_ ? list_->count() : 0; }
+
+std::vector<std::string> Control::items() const {
+  std::vector<std::string> copy;
+  copy.reserve(static_cast<std::size_t>(itemCount()));
+  for (int index = 0; index < itemCount(); ++index) copy.emplace_back(item(index));
+  return copy;
 }
+
+std::size_t Control::itemBytes() const { return list_ ? list_->bytesHeld() : 0; }
 
 int Control::selection() const { return list_ ? list_->selection() : -1; }
 
@@ -160,7 +166,7 @@ LRESULT Control::listMessage(UINT message, WPARAM wParam, LPARAM lParam, bool co
 
 LRESULT Control::addItem(LPARAM text) {
   const int index = list_->add(reinterpret_cast<LPCTSTR>(text));
-  changed(Aspect::Items);
+  if (DialogView* view = dialog().view()) view->itemAdded(*this, index);
   return index;
 }
 
@@ -169,7 +175,7 @@ bool Control::selectItem(int index) {
   const bool selected = list_->select(index);
   changed(Aspect::Selection);
   if (edit_) {
-    edit_->setText(selected ? items()[static_cast<std::size_t>(index)] : std::string());
+    edit_->setText(selected ? item(index) : std::string_view());
     changed(Aspect::Text);
   }
   return selected;

@@ -87,8 +87,14 @@ class Control final : public Window {
   std::string text() const override;
   void setText(std::string_view text) override;
 
-  // Empty, -1, no limit and no selection for controls without a list or an edit field.
-  const std::vector<std::string>& items() const;
+  // No items, -1, no limit and no selection for controls without a list or an edit field.
+  int itemCount() const;
+  // index in [0, itemCount()).
+  std::string_view item(int index) const { return list_->item(index); }
+  // A copy of every item, for a test to compare.
+  std::vector<std::string> items() const;
+  // Bytes the list holds for its items.
+  std::size_t itemBytes() const;
   int selection() const;
   bool hasEditField() const { return edit_.has_value(); }
   std::size_t limit() const;

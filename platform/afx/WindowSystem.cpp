@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <utility>
 
+#include "platform/afx/Window.h"
+
 namespace ostrel::afx {
 namespace {
 
@@ -18,6 +20,8 @@ WindowSystem& windowSystem() {
   }
   return *installed;
 }
+
+void DialogView::itemAdded(const Control& control, int) { changed(control, Aspect::Items); }
 
 WindowSystem* installWindowSystem(WindowSystem* system) { return std::exchange(installed, system); }
 

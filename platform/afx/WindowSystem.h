@@ -19,6 +19,7 @@
 
 namespace ostrel::afx {
 
+class Control;
 class DialogWindow;
 class Window;
 using Millis = std::chrono::milliseconds;
@@ -39,6 +40,9 @@ class DialogView {
   virtual ~DialogView() = default;
   // window is the dialog or one of its controls.
   virtual void changed(const Window& window, Aspect aspect) = 0;
+  // One item was added to the control's list at index; the selection's index may have moved
+  // with it. A view that shows no items one by one takes it as a change of them all.
+  virtual void itemAdded(const Control& control, int index);
   // Timers were set, killed or delivered: the next falls due at the window's timers().nextDue().
   // When it does, the realisation calls DialogInput::deliverDueTimers.
   virtual void timersChanged() = 0;

@@ -3,9 +3,10 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
 #include <QPushButton>
 #include <QSignalBlocker>
+
+#include "platform/afx/qt/LineListView.h"
 
 namespace ostrel::afx::qt {
 namespace {
@@ -37,20 +38,13 @@ void showText(QLineEdit& edit, const Control& control) {
 void showItems(QComboBox& combo, const Control& control) {
   const QSignalBlocker blocker(combo);
   combo.clear();
-  for (const std::string& item : control.items()) combo.addItem(toQString(item));
+  for (int index = 0; index < control.itemCount(); ++index) combo.addItem(toQString(control.item(index)));
   combo.setCurrentIndex(control.selection());
-}
-
-void showItems(QListWidget& list, const Control& control) {
-  const QSignalBlocker blocker(list);
-  list.clear();
-  for (const std::string& item : control.items()) list.addItem(toQString(item));
-  list.setCurrentRow(control.selection());
 }
 
 }  // namespace
 
-QString toQString(const std::string& text) { return QString::fromStdString(text); }
+QString toQString(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
 
 QWidget* createControlWidget(const Control& control, QWidget* parent) {
   QWidget* widget = nullptr;
@@ -80,7 +74,7 @@ QWidget* createControlWidget(const Control& control, QWidget* parent) {
       break;
     }
     case ControlKind::ListBox:
-      widget = new QListWidget(parent);
+      widget = new LineListView(control, parent);
       break;
   }
   widget->setObjectName(toQString(control.objectName()));
@@ -114,8 +108,9 @@ void mirror(const Control& control, QWidget& widget, Aspect aspect) {
   } else if (auto* combo = qobject_cast<QComboBox*>(&widget)) {
     if (aspect != Aspect::Text) showItems(*combo, control);
     if (combo->lineEdit()) showText(*combo->lineEdit(), control);
-  } else if (auto* list = qobject_cast<QListWidget*>(&widget)) {
-    showItems(*list, control);
+  } else if (auto* list = dynamic_cast<LineListView*>(&widget)) {
+    if (aspect == Aspect::Items) list->linesChanged();
+    if (aspect == Aspect::Selection) list->selectionChanged();
   }
 }
 

@@ -1,13 +1,13 @@
 #pragma once
 // One Qt widget per control, showing the core's state: QLabel, QPushButton, QLineEdit, a
-// QComboBox (editable with an edit field) listing the core's items, QListWidget. Each is named
+// QComboBox (editable with an edit field) listing the core's items, a LineListView. Each is named
 // after its control (objectName and accessible name from the core). The widgets change only
 // from the core: user input goes to DialogInput, and what the core then holds comes back
 // through mirror().
 
 #include <QString>
 #include <QWidget>
-#include <string>
+#include <string_view>
 
 #include "platform/afx/EditModel.h"
 #include "platform/afx/Window.h"
@@ -28,6 +28,6 @@ QLineEdit* editFieldOf(QWidget& widget);
 // The edit field's selection (or caret) in characters, as the core counts them.
 TextRange selectionOf(const QLineEdit& edit);
 
-QString toQString(const std::string& text);
+QString toQString(std::string_view text);
 
 }  // namespace ostrel::afx::qt

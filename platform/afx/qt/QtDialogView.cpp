@@ -5,7 +5,6 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QEventLoop>
-#include <QListWidget>
 #include <QPushButton>
 #include <algorithm>
 #include <chrono>
@@ -14,6 +13,7 @@
 #include "platform/afx/qt/ControlWidgets.h"
 #include "platform/afx/qt/IconPainter.h"
 #include "platform/afx/qt/KeyFilter.h"
+#include "platform/afx/qt/LineListView.h"
 
 namespace ostrel::afx::qt {
 
@@ -112,9 +112,9 @@ void QtDialogView::connectInput(const Control& control, QWidget& widget) {
       DialogInput(window_).pick(id, index);
       settle();
     });
-  } else if (auto* list = qobject_cast<QListWidget*>(&widget)) {
-    QObject::connect(list, &QListWidget::currentRowChanged, [this, id, settle](int row) {
-      if (row >= 0) DialogInput(window_).pick(id, row);
+  } else if (auto* list = dynamic_cast<LineListView*>(&widget)) {
+    list->setPickHandler([this, id, settle](int line) {
+      DialogInput(window_).pick(id, line);
       settle();
     });
   }
@@ -148,6 +148,14 @@ void QtDialogView::changed(const Window& window, Aspect aspect) {
   }
   const auto found = widgets_.find(&window);
   if (found != widgets_.end()) mirror(static_cast<const Control&>(window), *found->second, aspect);
+}
+
+void QtDialogView::itemAdded(const Control& control, int index) {
+  QWidget& widget = *widgets_.at(&control);
+  if (auto* list = dynamic_cast<LineListView*>(&widget))
+    list->lineAdded(index);
+  else
+    mirror(control, widget, Aspect::Items);
 }
 
 void QtDialogView::timersChanged() {

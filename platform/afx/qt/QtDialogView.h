@@ -39,6 +39,7 @@ class QtDialogView final : public DialogView {
   void runModal();
 
   void changed(const Window& window, Aspect aspect) override;
+  void itemAdded(const Control& control, int index) override;
   void timersChanged() override;
   void ended() override;
 

@@ -82,7 +82,7 @@ bool Driver::pick(int id, int index) {
 }
 
 bool Driver::pick(int id, std::string_view item) {
-  const std::vector<std::string>& items = control(id).items();
+  const std::vector<std::string> items = control(id).items();
   const auto found = std::find(items.begin(), items.end(), item);
   return found != items.end() && pick(id, static_cast<int>(found - items.begin()));
 }

@@ -1,8 +1,7 @@
-// Clicks and picks on the widgets reach the program's handlers, and the widgets show what the
+// Clicks and picks on the widgets (the list box's in LineListTest) reach the program's handlers, and the widgets show what the
 // handlers did; a message box answers with the button the user chose.
 #include <QApplication>
 #include <QComboBox>
-#include <QListWidget>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
@@ -31,15 +30,7 @@ TEST_F(UserInput, PicksSelectInTheCoreAndNotify) {
   emit node.activated(3);  // as the combo box's list reports a user's pick
   EXPECT_EQ(window->control(kNode)->selection(), 3);
   EXPECT_EQ(node.currentText(), "    4");
-
-  dialog.m_lines.AddString("b");
-  dialog.m_lines.AddString("a");
-  auto& lines = static_cast<QListWidget&>(widget(kLines));
-  ASSERT_EQ(lines.count(), 2);
-  EXPECT_EQ(lines.item(0)->text(), "a");  // sorted by the core
-  lines.setCurrentRow(1);
-  EXPECT_EQ(window->control(kLines)->selection(), 1);
-  EXPECT_EQ(dialog.events, (Events{"node 3", "line 1"}));
+  EXPECT_EQ(dialog.events, (Events{"node 3"}));
 }
 
 TEST_F(UserInput, AMessageBoxAnswersWithTheButtonChosen) {

@@ -1,0 +1,50 @@
+#pragma once
+// A list box's widget. It draws only the lines in sight, read from the core's list, one row of
+// the font's height each, so it shows millions of lines and takes one more in constant time: the
+// core's insert, then, once per turn of the event loop, a new scroll range and a repaint of what
+// is in sight.
+//
+// A click on a line and the arrow, page, Home and End keys ask for a line through the pick
+// handler; the core decides, and the widget then shows the core's selection, scrolled into sight.
+
+#include <QAbstractScrollArea>
+#include <functional>
+
+#include "platform/afx/Window.h"
+
+namespace ostrel::afx::qt {
+
+class LineListView final : public QAbstractScrollArea {
+ public:
+  LineListView(const Control& control, QWidget* parent);
+
+  void setPickHandler(std::function<void(int)> handler) { pick_ = std::move(handler); }
+
+  // The core added a line at index; the lines shown from the top stay where they are.
+  void lineAdded(int index);
+  // The core changed every line (filled or emptied the list).
+  void linesChanged();
+  // The core selected another line, or none.
+  void selectionChanged();
+
+  // The first line in sight, and how many whole lines fit.
+  int topLine() const;
+  int linesInSight() const;
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+
+ private:
+  int lineHeight() const;
+  void updateScrollRange();
+  void scrollIntoSight(int line);
+
+  const Control& control_;
+  std::function<void(int)> pick_;
+  bool rangePending_ = false;
+};
+
+}  // namespace ostrel::afx::qt

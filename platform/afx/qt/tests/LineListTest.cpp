@@ -1,0 +1,75 @@
+// The list box's widget under real mouse and key input: it draws the core's lines from the top
+// line in sight, asks the core for the line clicked or keyed to, and keeps the selection in sight.
+#include <QCoreApplication>
+#include <QScrollBar>
+#include <QTest>
+#include <string>
+#include <vector>
+
+#include "platform/afx/qt/LineListView.h"
+#include "platform/afx/qt/tests/QtFixture.h"
+
+namespace ostrel::afx::qt::tests {
+namespace {
+
+using Events = std::vector<std::string>;
+
+struct LineList : QtFixture {
+  LineListView& list() { return dynamic_cast<LineListView&>(widget(kLines)); }
+  // The middle of the line that many rows below the top line in sight.
+  QPoint row(int rows) { return {10, list().fontMetrics().height() * rows + list().fontMetrics().height() / 2}; }
+  void fill(int lines) {
+    for (int line = 0; line < lines; ++line) dialog.m_lines.AddString(("line " + std::to_string(1000 + line)).c_str());
+  }
+};
+
+TEST_F(LineList, AClickAsksForTheLineUnderItEveryTime) {
+  dialog.m_lines.AddString("b");
+  dialog.m_lines.AddString("a");
+  QTest::mouseClick(list().viewport(), Qt::LeftButton, {}, row(1));
+  EXPECT_EQ(window->control(kLines)->selection(), 1);
+  QTest::mouseClick(list().viewport(), Qt::LeftButton, {}, row(1));  // the line selected, again
+  QTest::mouseClick(list().viewport(), Qt::LeftButton, {}, row(2));  // below the last line: nothing
+  EXPECT_EQ(dialog.events, (Events{"line 1", "line 1"}));
+}
+
+TEST_F(LineList, KeysMoveTheSelectionWithinTheLinesAndScrollItIntoSight) {
+  fill(100);
+  list().setFocus();
+  const int page = list().linesInSight() - 1;
+  ASSERT_GT(page, 0);
+  const struct {
+    Qt::Key key;
+    int selected;
+  } steps[] = {{Qt::Key_Down, 0}, {Qt::Key_Down, 1}, {Qt::Key_PageDown, 1 + page}, {Qt::Key_End, 99},
+               {Qt::Key_Down, 99}, {Qt::Key_Home, 0}, {Qt::Key_Up, 0}};
+  for (const auto& step : steps) {
+    QTest::keyClick(&list(), step.key);
+    EXPECT_EQ(window->control(kLines)->selection(), step.selected) << step.key;
+    EXPECT_LE(list().topLine(), step.selected);
+    EXPECT_GT(list().topLine() + list().linesInSight(), step.selected);
+  }
+  // The keys that moved nothing asked for nothing.
+  EXPECT_EQ(dialog.events.size(), 5u);
+}
+
+TEST_F(LineList, LinesAddedAboveKeepTheTopLineAndTheProgramsSelectionScrollsIntoSight) {
+  fill(100);
+  dialog.m_lines.SetCurSel(60);
+  const int top = list().topLine();
+  EXPECT_GT(top, 0);
+  dialog.m_lines.AddString("a line at the top");
+  QCoreApplication::processEvents();  // the scroll range follows once the lines added in one go are in
+  EXPECT_EQ(list().topLine(), top);
+  EXPECT_EQ(list().verticalScrollBar()->maximum(), 101 - list().linesInSight());
+  // A line added and selected at once, as DictFetch does, is in sight at the end.
+  const int last = dialog.m_lines.AddString("zz the last line");
+  dialog.m_lines.SetCurSel(last);
+  EXPECT_EQ(list().topLine() + list().linesInSight(), last + 1);
+  dialog.m_lines.SendMessage(LB_RESETCONTENT);
+  EXPECT_EQ(list().verticalScrollBar()->maximum(), 0);
+  EXPECT_TRUE(dialog.events.empty());
+}
+
+}  // namespace
+}  // namespace ostrel::afx::qt::tests
