@@ -1,5 +1,8 @@
 #include "platform/afx/Accessibility.h"
 
+#include <algorithm>
+#include <vector>
+
 namespace ostrel::afx {
 namespace {
 
@@ -18,10 +21,21 @@ std::string collapseBlanks(const std::string& text) {
   return out;
 }
 
-enum class Side { Left, Above };
+// Left: ends at or before the control's left edge, in its rows. Above: ends at or before its top,
+// in its columns. Over: starts above its top, in its columns, and may reach into it.
+enum class Side { Left, Above, Over };
 
-// The nearest control on that side that shares the control's rows (left) or columns (above);
-// of two equally near, the first in template order.
+bool lies(const Rect& other, const Rect& rect, Side side) {
+  switch (side) {
+    case Side::Left: return other.right() <= rect.x && other.sharesRowsWith(rect);
+    case Side::Above: return other.bottom() <= rect.y && other.sharesColumnsWith(rect);
+    case Side::Over: return other.y < rect.y && other.sharesColumnsWith(rect);
+  }
+  return false;
+}
+
+// The nearest control on that side (by right edge on the left, by bottom edge otherwise); of two
+// equally near, the first in template order.
 const ControlTemplate* nearest(const DialogTemplate& dialogTemplate, const ControlTemplate& control, Side side) {
   const Rect rect = hitRect(control);
   const ControlTemplate* found = nullptr;
@@ -29,10 +43,8 @@ const ControlTemplate* nearest(const DialogTemplate& dialogTemplate, const Contr
   for (const ControlTemplate& other : dialogTemplate.controls) {
     if (&other == &control) continue;
     const Rect otherRect = hitRect(other);
-    const bool beside = side == Side::Left ? otherRect.right() <= rect.x && otherRect.sharesRowsWith(rect)
-                                           : otherRect.bottom() <= rect.y && otherRect.sharesColumnsWith(rect);
     const int edge = side == Side::Left ? otherRect.right() : otherRect.bottom();
-    if (beside && (!found || edge > foundEdge)) {
+    if (lies(otherRect, rect, side) && (!found || edge > foundEdge)) {
       found = &other;
       foundEdge = edge;
     }
@@ -42,15 +54,75 @@ const ControlTemplate* nearest(const DialogTemplate& dialogTemplate, const Contr
 
 bool isLabel(const ControlTemplate* control) { return control && control->kind == ControlKind::Static; }
 
+// The static text beside the field on its left, else above it; null without one.
+const ControlTemplate* ownLabel(const DialogTemplate& dialogTemplate, const ControlTemplate& field) {
+  for (const Side side : {Side::Left, Side::Above}) {
+    const ControlTemplate* neighbour = nearest(dialogTemplate, field, side);
+    if (isLabel(neighbour)) return neighbour;
+  }
+  return nullptr;
+}
+
+// Whether some control other than the two lies in the row between them.
+bool somethingBetween(const DialogTemplate& dialogTemplate, const ControlTemplate& left, const ControlTemplate& right) {
+  const Rect leftRect = hitRect(left);
+  const Rect rightRect = hitRect(right);
+  return std::any_of(dialogTemplate.controls.begin(), dialogTemplate.controls.end(), [&](const ControlTemplate& other) {
+    const Rect rect = hitRect(other);
+    return &other != &left && &other != &right && rect.sharesRowsWith(leftRect) && rect.x < rightRect.x &&
+           rect.right() > leftRect.right();
+  });
+}
+
+// The run the field belongs to, left to right: fields of its kind, top and size, each beside
+// the next with no control between them.
+std::vector<const ControlTemplate*> runOf(const DialogTemplate& dialogTemplate, const ControlTemplate& field) {
+  const Rect rect = hitRect(field);
+  std::vector<const ControlTemplate*> row;
+  for (const ControlTemplate& other : dialogTemplate.controls) {
+    const Rect otherRect = hitRect(other);
+    if (other.kind == field.kind && otherRect.y == rect.y && otherRect.width == rect.width &&
+        otherRect.height == rect.height)
+      row.push_back(&other);
+  }
+  std::stable_sort(row.begin(), row.end(), [](const ControlTemplate* a, const ControlTemplate* b) {
+    return a->rect.x < b->rect.x;
+  });
+  const auto adjacent = [&](const ControlTemplate* left, const ControlTemplate* right) {
+    return left->rect.right() <= right->rect.x && !somethingBetween(dialogTemplate, *left, *right);
+  };
+  auto first = std::find(row.begin(), row.end(), &field);
+  auto last = first + 1;
+  while (first != row.begin() && adjacent(*(first - 1), *first)) --first;
+  while (last != row.end() && adjacent(*(last - 1), *last)) ++last;
+  return {first, last};
+}
+
+// The caption a run of two or more fields shares: the first field's own label, provided no
+// other static text lies over a later field with nothing between.
+const ControlTemplate* runCaption(const DialogTemplate& dialogTemplate,
+                                  const std::vector<const ControlTemplate*>& run) {
+  if (run.size() < 2) return nullptr;
+  const ControlTemplate* caption = ownLabel(dialogTemplate, *run.front());
+  if (!caption) return nullptr;
+  for (auto field = run.begin() + 1; field != run.end(); ++field) {
+    const ControlTemplate* over = nearest(dialogTemplate, **field, Side::Over);
+    if (isLabel(over) && over != caption) return nullptr;
+  }
+  return caption;
+}
+
 }  // namespace
 
 std::string accessibleName(const DialogTemplate& dialogTemplate, const ControlTemplate& control) {
   if (control.kind == ControlKind::Static || control.kind == ControlKind::Button) return collapseBlanks(control.text);
-  for (const Side side : {Side::Left, Side::Above}) {
-    const ControlTemplate* neighbour = nearest(dialogTemplate, control, side);
-    if (isLabel(neighbour)) return collapseBlanks(neighbour->text);
+  const std::vector<const ControlTemplate*> run = runOf(dialogTemplate, control);
+  if (const ControlTemplate* caption = runCaption(dialogTemplate, run)) {
+    const auto number = std::find(run.begin(), run.end(), &control) - run.begin() + 1;
+    return collapseBlanks(caption->text) + " " + std::to_string(number);
   }
-  return {};
+  const ControlTemplate* label = ownLabel(dialogTemplate, control);
+  return label ? collapseBlanks(label->text) : std::string{};
 }
 
 }  // namespace ostrel::afx

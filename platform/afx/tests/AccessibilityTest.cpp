@@ -1,6 +1,9 @@
-// Accessible names from the template: the label beside a field, or the caption above it.
+// Accessible names from the template: the label beside a field, or the caption above it, and
+// the numbered names of a row of fields under one caption.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -55,6 +58,59 @@ TEST(AccessibleNameTest, TheNearestLabelLeftOrAboveNamesTheLastControl) {
   for (const auto& c : cases) {
     const DialogTemplate dialog{"", 200, 200, {10, ""}, 0, 0, c.controls};
     EXPECT_EQ(accessibleName(dialog, dialog.controls.back()), c.name) << c.layout;
+  }
+}
+
+const ControlTemplate& withId(const DialogTemplate& dialog, int id) {
+  return *std::find_if(dialog.controls.begin(), dialog.controls.end(),
+                       [id](const ControlTemplate& control) { return control.id == id; });
+}
+
+TEST(AccessibleNameTest, ARowOfEqualFieldsUnderOneCaptionIsNumberedAfterIt) {
+  const auto data = [](int id, int x) { return editBox(id, {x, 87, 24, 12}, 0); };
+  const struct {
+    const char* layout;
+    std::vector<ControlTemplate> controls;
+    std::vector<const char*> names;  // of the fields with ids 1, 2, ...
+  } cases[] = {
+      {"caption on the left of the row",
+       {label("Data", {10, 89, 16, 8}), data(1, 27), data(2, 53), data(3, 79), data(4, 105)},
+       {"Data 1", "Data 2", "Data 3", "Data 4"}},
+      {"numbered left to right, not in template order",
+       {data(1, 79), data(2, 27), label("Data", {10, 89, 16, 8}), data(3, 53)},
+       {"Data 3", "Data 1", "Data 2"}},
+      {"caption above the first field",
+       {label("Bytes", {27, 76, 20, 8}), data(1, 27), data(2, 53)},
+       {"Bytes 1", "Bytes 2"}},
+      {"caption above spanning the row", {label("Data bytes", {27, 76, 60, 8}), data(1, 27), data(2, 53)},
+       {"Data bytes 1", "Data bytes 2"}},
+      {"each field with its own caption above",
+       {label("SYNC Timer", {11, 79, 39, 8}), label("Send Times", {58, 79, 37, 8}), editBox(1, {9, 89, 42, 13}, 0),
+        editBox(2, {56, 89, 42, 13}, 0)},
+       {"SYNC Timer", "Send Times"}},
+      {"a caption reaching into the second field's top is its own",
+       {label("Index", {16, 55, 41, 15}), label("SubIndex", {67, 55, 48, 17}), editBox(1, {11, 71, 46, 12}, 0),
+        editBox(2, {66, 71, 46, 12}, 0)},
+       {"Index", ""}},
+      {"a control between two fields splits the row",
+       {label("Data", {10, 89, 16, 8}), data(1, 27), pushButton(3, "Send", {53, 86, 20, 13}), data(2, 75)},
+       {"Data", ""}},
+      {"fields of another size are no row",
+       {label("Data", {10, 89, 16, 8}), data(1, 27), editBox(2, {53, 87, 30, 12}, 0)},
+       {"Data", ""}},
+      {"fields of another kind are no row",
+       {label("Data", {10, 89, 16, 8}), data(1, 27), comboBox(2, {53, 87, 24, 60}, CBS_DROPDOWN)},
+       {"Data", ""}},
+      {"a row with a field between it and the caption above stays unnamed",
+       {label("Cob ID (hex)", {7, 54, 40, 8}), editBox(1, {11, 63, 32, 12}, 0), editBox(2, {11, 79, 15, 12}, 0),
+        editBox(3, {31, 79, 15, 12}, 0)},
+       {"Cob ID (hex)", "", ""}},
+  };
+  for (const auto& c : cases) {
+    const DialogTemplate dialog{"", 200, 200, {10, ""}, 0, 0, c.controls};
+    for (int id = 1; id <= static_cast<int>(c.names.size()); ++id)
+      EXPECT_EQ(accessibleName(dialog, withId(dialog, id)), c.names[static_cast<std::size_t>(id - 1)])
+          << c.layout << ", field " << id;
   }
 }
 
