@@ -24,8 +24,9 @@ afx::ControlTemplate textEdit(int id, afx::Rect rect) {
   return afx::editBox(id, rect, ES_LEFT | ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP);
 }
 
-afx::ControlTemplate resultList(int id, afx::Rect rect) {
-  return afx::listBox(id, rect, LBS_SORT | LBS_NOTIFY | LBS_NOINTEGRALHEIGHT | WS_VSCROLL | WS_BORDER | WS_TABSTOP);
+afx::ControlTemplate resultList(int id, afx::Rect rect, std::string name) {
+  return afx::named(std::move(name), afx::listBox(id, rect, LBS_SORT | LBS_NOTIFY | LBS_NOINTEGRALHEIGHT | WS_VSCROLL |
+                                                                WS_BORDER | WS_TABSTOP));
 }
 
 }  // namespace ostrel::console

@@ -20,7 +20,8 @@ afx::DialogTemplate consoleDialog(std::string caption, int width, int height,
 afx::ControlTemplate selector(int id, afx::Rect rect, std::vector<std::string> items = {});
 // A bordered single-line edit that scrolls horizontally.
 afx::ControlTemplate textEdit(int id, afx::Rect rect);
-// A bordered, sorted list box with a vertical scroll bar that notifies, of no integral height.
-afx::ControlTemplate resultList(int id, afx::Rect rect);
+// A bordered, sorted list box with a vertical scroll bar that notifies, of no integral height;
+// no label names it, so it takes the accessible name given.
+afx::ControlTemplate resultList(int id, afx::Rect rect, std::string name);
 
 }  // namespace ostrel::console

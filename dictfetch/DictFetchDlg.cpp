@@ -50,7 +50,7 @@ afx::DialogTemplate dialogTemplate() {
             pushButton(kRemoveNodeButton, "Remove Node", {116, 38, 54, 13}),
             console::textEdit(kIndexEdit, {7, 78, 52, 12}),
             console::textEdit(kSubIndexEdit, {69, 78, 40, 12}),
-            console::resultList(kResultList, {7, 92, 165, 58}),
+            console::resultList(kResultList, {7, 92, 165, 58}, "Results"),
         });
 }
 

@@ -56,7 +56,7 @@ afx::DialogTemplate dialogTemplate() {
           console::textEdit(kDataEdit1 + 3, {105, 87, 24, 12}),
           pushButton(kSdoSendButton, "SDO Send", {131, 86, 38, 13}),
           pushButton(kClearButton, "Clear", {116, 150, 54, 13}),
-          console::resultList(kResultList, {7, 101, 164, 48}),
+          console::resultList(kResultList, {7, 101, 164, 48}, "Results"),
       });
 }
 

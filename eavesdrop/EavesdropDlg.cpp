@@ -38,7 +38,7 @@ afx::DialogTemplate dialogTemplate() {
           pushButton(kShutdownButton, "Shutdown", {116, 21, 72, 13}),
           pushButton(kAddNodeButton, "Add Node", {116, 38, 36, 13}),
           pushButton(kLoadEdsButton, "Load EDS", {152, 38, 36, 13}),
-          console::resultList(kMonitorList, {7, 55, 185, 104}),
+          console::resultList(kMonitorList, {7, 55, 185, 104}, "Monitor"),
           pushButton(kRemoveNodeButton, "Remove Node", {116, 38, 72, 13}),
       });
 }

@@ -21,14 +21,22 @@ std::string collapseBlanks(const std::string& text) {
   return out;
 }
 
-// Left: ends at or before the control's left edge, in its rows. Above: ends at or before its top,
-// in its columns. Over: starts above its top, in its columns, and may reach into it.
+// A label above a field may reach this far into it: two-line captions are laid out tight.
+constexpr int kLabelOverlap = 2;
+
+// Left: ends at or before the control's left edge, its middle in the control's rows. Above: ends
+// at or before its top (give or take kLabelOverlap), in its columns. Over: starts above its top,
+// in its columns, and may reach into it.
 enum class Side { Left, Above, Over };
 
 bool lies(const Rect& other, const Rect& rect, Side side) {
   switch (side) {
-    case Side::Left: return other.right() <= rect.x && other.sharesRowsWith(rect);
-    case Side::Above: return other.bottom() <= rect.y && other.sharesColumnsWith(rect);
+    case Side::Left: {
+      // Beside it: the label's middle within the field's rows, not a taller text's last line.
+      const int middleTwice = 2 * other.y + other.height;
+      return other.right() <= rect.x && middleTwice >= 2 * rect.y && middleTwice <= 2 * rect.bottom();
+    }
+    case Side::Above: return other.bottom() <= rect.y + kLabelOverlap && other.sharesColumnsWith(rect);
     case Side::Over: return other.y < rect.y && other.sharesColumnsWith(rect);
   }
   return false;
@@ -122,7 +130,7 @@ std::string accessibleName(const DialogTemplate& dialogTemplate, const ControlTe
     return collapseBlanks(caption->text) + " " + std::to_string(number);
   }
   const ControlTemplate* label = ownLabel(dialogTemplate, control);
-  return label ? collapseBlanks(label->text) : std::string{};
+  return label ? collapseBlanks(label->text) : control.name;
 }
 
 }  // namespace ostrel::afx

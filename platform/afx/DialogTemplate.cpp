@@ -16,20 +16,25 @@ std::map<UINT, const DialogTemplate*>& registry() {
 }  // namespace
 
 ControlTemplate label(std::string text, Rect rect, DWORD style) {
-  return {ControlKind::Static, IDC_STATIC, std::move(text), rect, style, {}};
+  return {ControlKind::Static, IDC_STATIC, std::move(text), rect, style, {}, {}};
 }
 
 ControlTemplate pushButton(int id, std::string text, Rect rect, DWORD style) {
-  return {ControlKind::Button, id, std::move(text), rect, style, {}};
+  return {ControlKind::Button, id, std::move(text), rect, style, {}, {}};
 }
 
-ControlTemplate editBox(int id, Rect rect, DWORD style) { return {ControlKind::Edit, id, {}, rect, style, {}}; }
+ControlTemplate editBox(int id, Rect rect, DWORD style) { return {ControlKind::Edit, id, {}, rect, style, {}, {}}; }
 
 ControlTemplate comboBox(int id, Rect rect, DWORD style, std::vector<std::string> items) {
-  return {ControlKind::ComboBox, id, {}, rect, style, std::move(items)};
+  return {ControlKind::ComboBox, id, {}, rect, style, std::move(items), {}};
 }
 
-ControlTemplate listBox(int id, Rect rect, DWORD style) { return {ControlKind::ListBox, id, {}, rect, style, {}}; }
+ControlTemplate listBox(int id, Rect rect, DWORD style) { return {ControlKind::ListBox, id, {}, rect, style, {}, {}}; }
+
+ControlTemplate named(std::string name, ControlTemplate control) {
+  control.name = std::move(name);
+  return control;
+}
 
 Rect hitRect(const ControlTemplate& control) {
   Rect rect = control.rect;

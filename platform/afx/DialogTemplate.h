@@ -25,6 +25,7 @@ struct ControlTemplate {
   Rect rect;         // a combo box's height includes its drop-down list
   DWORD style;
   std::vector<std::string> items;  // a combo box's initial list, added as CB_ADDSTRING adds
+  std::string name;                // the accessible name of a field that no static text names
 };
 
 struct DialogFont {
@@ -48,6 +49,8 @@ ControlTemplate pushButton(int id, std::string text, Rect rect, DWORD style = BS
 ControlTemplate editBox(int id, Rect rect, DWORD style);
 ControlTemplate comboBox(int id, Rect rect, DWORD style, std::vector<std::string> items = {});
 ControlTemplate listBox(int id, Rect rect, DWORD style);
+// The row with the accessible name a field takes when no static text beside it names it.
+ControlTemplate named(std::string name, ControlTemplate control);
 
 // A closed combo box covers only its field, this high.
 inline constexpr int kComboFieldHeight = 12;

@@ -91,7 +91,7 @@ TEST(AccessibleNameTest, ARowOfEqualFieldsUnderOneCaptionIsNumberedAfterIt) {
       {"a caption reaching into the second field's top is its own",
        {label("Index", {16, 55, 41, 15}), label("SubIndex", {67, 55, 48, 17}), editBox(1, {11, 71, 46, 12}, 0),
         editBox(2, {66, 71, 46, 12}, 0)},
-       {"Index", ""}},
+       {"Index", "SubIndex"}},
       {"a control between two fields splits the row",
        {label("Data", {10, 89, 16, 8}), data(1, 27), pushButton(3, "Send", {53, 86, 20, 13}), data(2, 75)},
        {"Data", ""}},
