@@ -60,6 +60,28 @@ bool DialogInput::paste(int id, std::string_view text) {
   return true;
 }
 
+std::optional<std::string> DialogInput::copy(int id) { return takeSelection(id, kCopyCharacter, false); }
+
+std::optional<std::string> DialogInput::cut(int id) { return takeSelection(id, kCutCharacter, true); }
+
+std::optional<std::string> DialogInput::takeSelection(int id, char32_t character, bool remove) {
+  Control* control = reachableControl(id);
+  if (!control || !control->hasEditField()) return std::nullopt;
+  window_.setFocus(*control);
+  if (swallowed(*control, WM_CHAR, character)) return std::nullopt;
+  std::string selected = control->selectedText();
+  if (remove && !selected.empty()) control->deleteForward();
+  return selected;
+}
+
+bool DialogInput::pressDelete(int id) {
+  Control* control = reachableControl(id);
+  if (!control) return false;
+  window_.setFocus(*control);
+  if (!swallowed(*control, WM_KEYDOWN, VK_DELETE)) control->deleteForward();
+  return true;
+}
+
 bool DialogInput::key(WPARAM virtualKey) {
   if (!window_.acceptsInput()) return false;
   Window& target = window_.focus() ? static_cast<Window&>(*window_.focus()) : window_;

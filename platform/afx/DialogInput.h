@@ -21,12 +21,19 @@
 //   that lets only hexadecimal digits and backspace through stops pastes too); otherwise the
 //   text's first line goes in at the caret, cut to the limit. The pasted characters are not
 //   offered to PreTranslateMessage.
+// - Copy and cut are Ctrl+C and Ctrl+X, the characters 0x03 and 0x18 through PreTranslateMessage
+//   likewise; what gets through hands the selection to the realisation's clipboard, and a cut
+//   takes it out of the field. Other control characters (Ctrl+Z among them) change nothing.
+// - The Delete key is WM_KEYDOWN VK_DELETE to the control through PreTranslateMessage; then the
+//   selection, or the character after the caret, goes.
 // - Enter and Escape are WM_KEYDOWN to the focused control (or to the dialog) through
 //   PreTranslateMessage, whose CDialog base ends or commands the dialog (Dialog.h).
 // - Closing the window sends WM_CLOSE; the caption's OK button (WS_EX_CAPTIONOKBTN) IDOK.
 // - Timers: each timer due is delivered once, however late (TimerTable.h), also while a message
 //   box is open, but not once the dialog has ended.
 
+#include <optional>
+#include <string>
 #include <string_view>
 
 #include "platform/afx/DialogWindow.h"
@@ -38,6 +45,8 @@ namespace ostrel::afx {
 class DialogInput {
  public:
   static constexpr char32_t kPasteCharacter = 0x16;  // Ctrl+V
+  static constexpr char32_t kCopyCharacter = 0x03;   // Ctrl+C
+  static constexpr char32_t kCutCharacter = 0x18;    // Ctrl+X
 
   explicit DialogInput(DialogWindow& window) : window_(window) {}
 
@@ -48,6 +57,11 @@ class DialogInput {
   bool selectText(int id, TextRange range);
   bool type(int id, char32_t character);
   bool paste(int id, std::string_view text);
+  // The selected text for the clipboard, or nothing when the input did not reach an edit field
+  // or PreTranslateMessage swallowed it.
+  std::optional<std::string> copy(int id);
+  std::optional<std::string> cut(int id);
+  bool pressDelete(int id);
   bool key(WPARAM virtualKey);
   bool close();
   bool captionOk();
@@ -59,6 +73,7 @@ class DialogInput {
   Control* reachableControl(int id) const;
   void activate(Control& control);
   bool swallowed(Window& target, UINT message, WPARAM wParam);
+  std::optional<std::string> takeSelection(int id, char32_t character, bool remove);
   void notify(const Control& control, UINT notification);
 
   DialogWindow& window_;

@@ -39,6 +39,19 @@ bool EditModel::type(char32_t character) {
   return true;
 }
 
+bool EditModel::deleteForward() {
+  if (selection_.start == selection_.end) {
+    if (selection_.end == text_.size()) return false;
+    ++selection_.end;
+  }
+  replaceSelection({});
+  return true;
+}
+
+std::string EditModel::selectedText() const {
+  return utf8::encode(std::u32string_view(text_).substr(selection_.start, selection_.end - selection_.start));
+}
+
 std::size_t EditModel::paste(std::string_view text) {
   std::u32string line = utf8::decode(text.substr(0, text.find_first_of("\r\n")));
   const std::size_t kept = text_.size() - (selection_.end - selection_.start);

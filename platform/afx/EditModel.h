@@ -38,6 +38,10 @@ class EditModel {
   // limit; backspace deletes the selection or the character before the caret; other control
   // characters change nothing. False when the text did not change.
   bool type(char32_t character);
+  // The Delete key: deletes the selection or the character after the caret. False when the text
+  // did not change.
+  bool deleteForward();
+  std::string selectedText() const;
   // Pasted text: its first line replaces the selection, cut to what the limit leaves room for.
   // Returns the characters inserted; nothing changes when none fit.
   std::size_t paste(std::string_view text);

@@ -46,6 +46,7 @@ inline constexpr int IDNO = 4;
 // Virtual keys of WM_KEYDOWN.
 inline constexpr WPARAM VK_RETURN = 0x0D;
 inline constexpr WPARAM VK_ESCAPE = 0x1B;
+inline constexpr WPARAM VK_DELETE = 0x2E;
 
 // WM_SETICON's wParam.
 inline constexpr WPARAM ICON_SMALL = 0;

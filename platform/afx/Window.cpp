@@ -131,6 +131,12 @@ void Control::pasteText(std::string_view text) {
   if (edit_ && edit_->paste(text) > 0) changed(Aspect::Text);
 }
 
+void Control::deleteForward() {
+  if (edit_ && edit_->deleteForward()) changed(Aspect::Text);
+}
+
+std::string Control::selectedText() const { return edit_ ? edit_->selectedText() : std::string(); }
+
 void Control::chooseItem(int index) { selectItem(index); }
 
 LRESULT Control::handle(UINT message, WPARAM wParam, LPARAM lParam) {

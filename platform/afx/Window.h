@@ -105,6 +105,9 @@ class Control final : public Window {
   void selectText(TextRange range);
   void typeCharacter(char32_t character);
   void pasteText(std::string_view text);
+  void deleteForward();
+  // Empty without an edit field.
+  std::string selectedText() const;
   void chooseItem(int index);
 
   LRESULT handle(UINT message, WPARAM wParam, LPARAM lParam) override;

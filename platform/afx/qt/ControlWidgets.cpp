@@ -42,6 +42,14 @@ void showItems(QComboBox& combo, const Control& control) {
   combo.setCurrentIndex(control.selection());
 }
 
+// The core's keys are the only way to change the text: no context menu, no dropped text, no input
+// method composing in the widget.
+void closeSideDoors(QLineEdit& edit) {
+  edit.setContextMenuPolicy(Qt::NoContextMenu);
+  edit.setAcceptDrops(false);
+  edit.setAttribute(Qt::WA_InputMethodEnabled, false);
+}
+
 }  // namespace
 
 QString toQString(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
@@ -77,6 +85,7 @@ QWidget* createControlWidget(const Control& control, QWidget* parent) {
       widget = new LineListView(control, parent);
       break;
   }
+  if (QLineEdit* edit = editFieldOf(*widget)) closeSideDoors(*edit);
   widget->setObjectName(toQString(control.objectName()));
   widget->setAccessibleName(toQString(control.accessibleName()));
   mirrorAll(control, *widget);

@@ -5,6 +5,9 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QWidget>
+#include <algorithm>
+#include <optional>
+#include <string>
 #include <utility>
 
 #include "platform/afx/DialogInput.h"
@@ -13,9 +16,34 @@
 namespace ostrel::afx::qt {
 namespace {
 
-// What reaches the core as a typed character; other keys (Tab, arrows) stay with Qt.
+// What a control without an edit field offers PreTranslateMessage as a typed character.
 bool isTyped(char32_t character) {
   return character == EditModel::kBackspace || (character >= 0x20 && character != 0x7f);
+}
+
+// The characters a key types. With Ctrl held a letter types its control character (Ctrl+Z is
+// 0x1A), whatever text the platform put in the event, and other keys type nothing.
+std::u32string typedCharacters(const QKeyEvent& key) {
+  const QList<uint> text = key.text().toUcs4();
+  if (!(key.modifiers() & Qt::ControlModifier)) return {text.begin(), text.end()};
+  if (text.size() != 1) return {};
+  const char32_t character = text.front();
+  if (character < 0x20) return {character};
+  const bool letter = (character >= U'a' && character <= U'z') || (character >= U'A' && character <= U'Z');
+  return letter ? std::u32string(1, character & 0x1F) : std::u32string();
+}
+
+bool movesOnly(const QKeyEvent& key) {
+  if (key.matches(QKeySequence::SelectAll)) return true;
+  switch (key.key()) {
+    case Qt::Key_Left: case Qt::Key_Right: case Qt::Key_Up: case Qt::Key_Down:
+    case Qt::Key_Home: case Qt::Key_End: case Qt::Key_PageUp: case Qt::Key_PageDown:
+    case Qt::Key_Tab: case Qt::Key_Backtab:
+    case Qt::Key_Shift: case Qt::Key_Control: case Qt::Key_Alt: case Qt::Key_Meta: case Qt::Key_AltGr:
+      return true;
+    default:
+      return false;
+  }
 }
 
 // Hands the widget's caret to the core, which applies the next character or paste there.
@@ -49,20 +77,33 @@ bool KeyFilter::eventFilter(QObject* watched, QEvent* event) {
   }
   const Control* control = controlOf_(*widget);
   if (!control) return false;
-  const bool editable = editFieldOf(*widget) != nullptr;
-  if (key->matches(QKeySequence::Paste)) {
-    if (!editable) return false;
-    handOverCaret(input, *control, *widget);
-    input.paste(control->id(), QGuiApplication::clipboard()->text().toStdString());
-    return true;
+  if (editFieldOf(*widget)) return editKey(input, *control, *widget, *key);
+  // Other controls keep their keys; typed characters still pass PreTranslateMessage.
+  const std::u32string characters = typedCharacters(*key);
+  if (std::all_of(characters.begin(), characters.end(), isTyped))
+    for (const char32_t character : characters) input.type(control->id(), character);
+  return false;
+}
+
+// An edit field changes only through the core: the clipboard keys and Delete go to it, as do
+// typed characters; keys that only move the caret or the selection (or a combo box's entry)
+// stay with Qt, and every other key is swallowed.
+bool KeyFilter::editKey(DialogInput& input, const Control& control, QWidget& widget, const QKeyEvent& key) {
+  handOverCaret(input, control, widget);
+  const int id = control.id();
+  if (key.matches(QKeySequence::Paste)) {
+    input.paste(id, QGuiApplication::clipboard()->text().toStdString());
+  } else if (key.matches(QKeySequence::Copy) || key.matches(QKeySequence::Cut)) {
+    const std::optional<std::string> selected = key.matches(QKeySequence::Cut) ? input.cut(id) : input.copy(id);
+    if (selected && !selected->empty()) QGuiApplication::clipboard()->setText(QString::fromStdString(*selected));
+  } else if (key.key() == Qt::Key_Delete && !(key.modifiers() & ~Qt::KeypadModifier)) {
+    input.pressDelete(id);
+  } else if (movesOnly(key)) {
+    return false;
+  } else {
+    for (const char32_t character : typedCharacters(key)) input.type(id, character);
   }
-  const QList<uint> characters = key->text().toUcs4();
-  if (characters.isEmpty()) return false;
-  for (const uint character : characters)
-    if (!isTyped(character)) return false;
-  if (editable) handOverCaret(input, *control, *widget);
-  for (const uint character : characters) input.type(control->id(), character);
-  return editable;
+  return true;
 }
 
 }  // namespace ostrel::afx::qt

@@ -5,6 +5,7 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QEventLoop>
+#include <QLineEdit>
 #include <QPushButton>
 #include <algorithm>
 #include <chrono>
@@ -105,6 +106,8 @@ void QtDialogView::connectInput(const Control& control, QWidget& widget) {
   const int id = control.id();
   // Whatever the core made of the input (or if it refused it), the widget shows the core's state.
   auto settle = [this, &control, &widget] { mirrorAll(control, widget); };
+  // Whatever still edits the text in the widget (a middle-click paste) is undone at once.
+  if (QLineEdit* edit = editFieldOf(widget)) QObject::connect(edit, &QLineEdit::textEdited, settle);
   if (auto* button = qobject_cast<QPushButton*>(&widget)) {
     QObject::connect(button, &QPushButton::clicked, [this, id] { DialogInput(window_).click(id); });
   } else if (auto* combo = qobject_cast<QComboBox*>(&widget)) {

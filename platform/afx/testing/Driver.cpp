@@ -98,6 +98,22 @@ bool Driver::type(int id, std::string_view text) {
   return reached;
 }
 
+std::optional<std::string> Driver::copy(int id) {
+  std::optional<std::string> selected;
+  act([id, &selected](DialogInput& input) { return (selected = input.copy(id)).has_value(); });
+  return selected;
+}
+
+std::optional<std::string> Driver::cut(int id) {
+  std::optional<std::string> selected;
+  act([id, &selected](DialogInput& input) { return (selected = input.cut(id)).has_value(); });
+  return selected;
+}
+
+bool Driver::pressDelete(int id) {
+  return act([id](DialogInput& input) { return input.pressDelete(id); });
+}
+
 bool Driver::paste(int id, std::string_view text) {
   return act([id, text](DialogInput& input) { return input.paste(id, text); });
 }

@@ -1,5 +1,6 @@
 // Typing and pasting: EM_LIMITTEXT, and the filter in PreTranslateMessage that sees every typed
 // character, a combo box's edit field included.
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -73,6 +74,44 @@ TEST_F(Edit, PreTranslateMessageSeesEveryCharacterAndMaySwallowIt) {
   dialog.swallow += DialogInput::kPasteCharacter;
   ASSERT_TRUE(driver.paste(kNode, "9"));
   EXPECT_EQ(driver.control(kNode).text(), "    17");
+}
+
+TEST_F(Edit, DeleteCutAndCopyWorkOnTheSelectionOrTheNextCharacter) {
+  enum class Action { Delete, Cut, Copy };
+  const struct {
+    TextRange selection;
+    Action action;
+    const char* after;
+    std::optional<std::string> clipboard;
+  } cases[] = {
+      {{1, 1}, Action::Delete, "134", std::nullopt},  // the character after the caret
+      {{4, 4}, Action::Delete, "1234", std::nullopt},  // nothing after the caret
+      {{1, 3}, Action::Delete, "14", std::nullopt},
+      {{1, 3}, Action::Cut, "14", "23"},
+      {{2, 2}, Action::Cut, "1234", ""},  // nothing selected: nothing taken
+      {{0, 4}, Action::Copy, "1234", "1234"},
+  };
+  for (const auto& c : cases) {
+    dialog.m_code.SetWindowText("1234");
+    ASSERT_TRUE(driver.select(kCode, c.selection));
+    std::optional<std::string> clipboard;
+    if (c.action == Action::Delete)
+      ASSERT_TRUE(driver.pressDelete(kCode));
+    else
+      clipboard = c.action == Action::Cut ? driver.cut(kCode) : driver.copy(kCode);
+    EXPECT_EQ(driver.control(kCode).text(), c.after) << static_cast<int>(c.action);
+    EXPECT_EQ(clipboard, c.clipboard) << static_cast<int>(c.action);
+  }
+  EXPECT_EQ(dialog.typed, (Typed{{kCode, DialogInput::kCutCharacter},
+                                 {kCode, DialogInput::kCutCharacter},
+                                 {kCode, DialogInput::kCopyCharacter}}));
+
+  // A filter that swallows Ctrl+X keeps the text, and the clipboard gets nothing.
+  dialog.swallow += DialogInput::kCutCharacter;
+  ASSERT_TRUE(driver.select(kCode, {0, 4}));
+  EXPECT_EQ(driver.cut(kCode), std::nullopt);
+  EXPECT_EQ(driver.control(kCode).text(), "1234");
+  EXPECT_EQ(driver.copy(kStart), std::nullopt);  // a button has no text to copy
 }
 
 }  // namespace

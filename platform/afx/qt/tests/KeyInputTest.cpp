@@ -6,6 +6,7 @@
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QTest>
 #include <utility>
 #include <vector>
 
@@ -74,6 +75,27 @@ TEST_F(KeyInput, AFilterThatSwallowsThePasteCharacterStopsThePaste) {
   QGuiApplication::clipboard()->setText("3");
   press(widget(kCode), Qt::Key_V, "\x16", Qt::ControlModifier);
   EXPECT_EQ(window->control(kCode)->text(), "12");
+}
+
+TEST_F(KeyInput, TheEditingKeysGoThroughTheCoreAndNothingElseEditsTheField) {
+  auto& code = static_cast<QLineEdit&>(widget(kCode));
+  code.setFocus();
+  dialog.m_code.SetWindowText("1234");
+  code.setCursorPosition(1);
+  QTest::keyClick(&code, Qt::Key_Delete);
+  EXPECT_EQ(window->control(kCode)->text(), "134");
+
+  code.setSelection(0, 2);
+  QTest::keyClick(&code, Qt::Key_X, Qt::ControlModifier);
+  EXPECT_EQ(window->control(kCode)->text(), "4");
+  EXPECT_EQ(QGuiApplication::clipboard()->text(), "13");
+
+  QTest::keyClick(&code, Qt::Key_Z, Qt::ControlModifier);  // no undo past the core
+  QTest::keyClick(&code, Qt::Key_Backspace, Qt::ControlModifier);
+  code.insert("99");  // as a middle-click paste inserts
+  EXPECT_EQ(window->control(kCode)->text(), "4");
+  EXPECT_EQ(code.text(), "4");
+  EXPECT_EQ(dialog.typed, (Typed{{kCode, DialogInput::kCutCharacter}, {kCode, U'\x1a'}, {kCode, U'\b'}}));
 }
 
 }  // namespace
