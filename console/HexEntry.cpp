@@ -26,6 +26,13 @@ void AppendBytes(CString& line, std::span<const std::uint8_t> bytes) {
   for (const std::uint8_t byte : bytes) line.Format("%s%02X ", line.GetString(), static_cast<unsigned>(byte));
 }
 
+CString PdoLine(std::uint16_t cobId, std::span<const std::uint8_t> bytes) {
+  CString line;
+  line.Format("%03X: ", static_cast<unsigned>(cobId));
+  AppendBytes(line, bytes);
+  return line;
+}
+
 CString SdoLine(std::uint16_t index, std::uint8_t subIndex, std::span<const std::uint8_t> bytes) {
   CString line;
   line.Format("%04X-%02X: ", static_cast<unsigned>(index), static_cast<unsigned>(subIndex));

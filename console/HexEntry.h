@@ -20,6 +20,8 @@ unsigned long ReadHex(const CWnd& control);
 // A result line: the head as formatted, then each byte as "%02X " — two upper-case digits and a
 // blank.
 void AppendBytes(CString& line, std::span<const std::uint8_t> bytes);
+// A PDO result line: "%03X: " with the COB-ID, then the bytes.
+CString PdoLine(std::uint16_t cobId, std::span<const std::uint8_t> bytes);
 // An SDO result line: "%04X-%02X: " with the index and sub-index, then the bytes.
 CString SdoLine(std::uint16_t index, std::uint8_t subIndex, std::span<const std::uint8_t> bytes);
 

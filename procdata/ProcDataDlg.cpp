@@ -1,8 +1,13 @@
 #include "procdata/ProcDataDlg.h"
 
+#include <algorithm>
+#include <span>
 #include <string>
 
+#include "console/ConsoleState.h"
 #include "console/ConsoleTemplate.h"
+#include "console/HexEntry.h"
+#include "console/Ostrel.h"
 
 namespace ostrel::procdata {
 namespace {
@@ -24,6 +29,9 @@ const console::ConsoleSettings kSettings{
     .resultList = 0,
     .icon = {0x2E5A1C, 0xFFFFFF, "Pd"},
 };
+
+// The default COB-IDs of transmit PDOs 1 to 4, less the node ID.
+constexpr std::uint16_t kTxPdoBases[] = {0x180, 0x280, 0x380, 0x480};
 
 afx::DialogTemplate dialogTemplate() {
   std::vector<afx::ControlTemplate> controls{
@@ -56,6 +64,11 @@ BEGIN_MESSAGE_MAP(CProcDataDlg, console::CConsoleDlg)
 ON_BN_CLICKED(kShutdownButton, OnShutdown)
 ON_BN_CLICKED(kAddNodeButton, OnAddNode)
 ON_BN_CLICKED(kRemoveNodeButton, OnRemoveNode)
+ON_BN_CLICKED(kPdoWriteButton, OnPdoWrite)
+ON_BN_CLICKED(kRemoteButton, OnRemote)
+ON_BN_CLICKED(kClearButton, OnClear)
+ON_CBN_SELCHANGE(kLengthBox, OnLenSelChange)
+ON_WM_TIMER()
 END_MESSAGE_MAP()
 
 CProcDataDlg::CProcDataDlg() : CConsoleDlg(dialogTemplate(), kSettings) {}
@@ -80,6 +93,72 @@ void CProcDataDlg::EnablePdoControls(bool enable) {
   m_cobId.EnableWindow(value);
   m_length.EnableWindow(value);
   for (CEdit& edit : m_data) edit.EnableWindow(value);
+}
+
+BOOL CProcDataDlg::PreTranslateMessage(MSG* pMsg) {
+  if (console::DropsNonHexKey(pMsg)) return TRUE;
+  return CConsoleDlg::PreTranslateMessage(pMsg);
+}
+
+void CProcDataDlg::OnProgramInitDialog() {
+  m_length.SendMessage(CB_SETCURSEL, 7);
+  m_cobId.SendMessage(EM_LIMITTEXT, 3);
+  for (CEdit& edit : m_data) edit.SendMessage(EM_LIMITTEXT, 2);
+  m_cobId.SetWindowText("201");
+  LPCTSTR defaults[] = {"01", "23", "45", "67", "89", "AB", "CD", "EF"};
+  for (int i = 0; i < 8; ++i) m_data[i].SetWindowText(defaults[i]);
+}
+
+void CProcDataDlg::OnLenSelChange() { m_dataLength = static_cast<std::uint8_t>(m_length.GetCurSel() + 1); }
+
+void CProcDataDlg::OnPdoWrite() {
+  console::ConsoleState& state = console::console();
+  const auto cobId = static_cast<std::uint16_t>(console::ReadHex(m_cobId));
+  // All eight are read whatever the length; the library takes the first m_dataLength.
+  std::uint8_t data[8];
+  for (int i = 0; i < 8; ++i) data[i] = static_cast<std::uint8_t>(console::ReadHex(m_data[i]));
+  const std::uint16_t result = Ostrel_PdoWrite(state.slot, cobId, 0, m_dataLength, data, state.mode);
+  if (!StoreResult(result, "PDO Write Error, = %d")) return;
+  CString line = console::PdoLine(cobId, std::span(data, m_dataLength));
+  line.Format("%s: Write OK", line.GetString());
+  AddLine(line);
+}
+
+void CProcDataDlg::OnRemote() {
+  console::ConsoleState& state = console::console();
+  const auto cobId = static_cast<std::uint16_t>(console::ReadHex(m_cobId));
+  std::uint8_t replyLength = 0;
+  std::uint8_t reply[OSTREL_PDO_MAX];
+  const std::uint16_t result = Ostrel_PdoRemote(state.slot, cobId, &replyLength, reply, state.mode);
+  if (!StoreResult(result, "PDO Remote Error, = %d")) return;
+  // A length beyond the buffer is the library's fault: the line shows the buffer, no more.
+  CString line = console::PdoLine(cobId, std::span(reply, std::min<std::size_t>(replyLength, OSTREL_PDO_MAX)));
+  line.Format("%s: Remote OK", line.GetString());
+  AddLine(line);
+}
+
+void CProcDataDlg::OnClear() { m_results.SendMessage(LB_RESETCONTENT); }
+
+// Transmit PDOs 1 to 4 of the node on their default COB-IDs. Only new data makes a line; no
+// result is stored or shown.
+void CProcDataDlg::OnTimer(UINT_PTR nIDEvent) {
+  const console::ConsoleState& state = console::console();
+  std::uint8_t ready = 0;
+  std::uint8_t length = 0;
+  std::uint8_t data[OSTREL_PDO_MAX]{};  // kept from call to call, as the library leaves it
+  for (const std::uint16_t base : kTxPdoBases) {
+    const auto cobId = static_cast<std::uint16_t>(base + state.nodeId);
+    const std::uint16_t result = Ostrel_PdoRead(state.slot, cobId, &ready, &length, data, state.mode);
+    if (result != 0 || ready == 0) continue;
+    CString line = console::PdoLine(cobId, std::span(data, std::min<std::size_t>(length, OSTREL_PDO_MAX)));
+    line.Format("%s: Get TxPDO", line.GetString());
+    AddLine(line);
+  }
+  CConsoleDlg::OnTimer(nIDEvent);
+}
+
+void CProcDataDlg::AddLine(const CString& line) {
+  m_results.SendMessage(LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(line.GetString()));
 }
 
 }  // namespace ostrel::procdata

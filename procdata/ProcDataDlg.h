@@ -2,6 +2,8 @@
 // ProcData: writes PDOs of one to eight bytes, sends remote requests and polls the added node's
 // transmit PDOs.
 
+#include <cstdint>
+
 #include "console/ConsoleDlg.h"
 
 namespace ostrel::procdata {
@@ -22,6 +24,7 @@ enum ProcDataControl : int {
 class CProcDataDlg : public console::CConsoleDlg {
  public:
   CProcDataDlg();
+  BOOL PreTranslateMessage(MSG* pMsg) override;
 
   // The PDO controls: Remove Node, PDO Write, Remote, Clear, the COB-ID edit, the length box and
   // the eight data edits.
@@ -29,11 +32,21 @@ class CProcDataDlg : public console::CConsoleDlg {
 
  protected:
   void DoDataExchange(CDataExchange* pDX) override;
+  afx_msg void OnPdoWrite();
+  afx_msg void OnRemote();
+  afx_msg void OnClear();
+  afx_msg void OnLenSelChange();
+  // One poll of the node's four transmit PDOs per timer message.
+  afx_msg void OnTimer(UINT_PTR nIDEvent);
   DECLARE_MESSAGE_MAP()
 
   void SwitchNodeControls(bool enable) override { EnablePdoControls(enable); }
+  void OnProgramInitDialog() override;
 
  private:
+  void AddLine(const CString& line);
+
+  std::uint8_t m_dataLength = 8;  // always the length box's position + 1
   CButton m_pdoWrite;
   CButton m_remote;
   CButton m_clear;

@@ -62,6 +62,11 @@ std::uint16_t RecordingLibrary::record(const std::string& operation, const std::
   return code == codes_.end() ? 0 : code->second;
 }
 
+const RecordingLibrary::PdoAnswer* RecordingLibrary::pdo(std::uint16_t cobId) const {
+  const auto found = pdos_.find(cobId);
+  return found == pdos_.end() ? nullptr : &found->second;
+}
+
 }  // namespace ostrel::console::testing
 
 using ostrel::console::testing::RecordingLibrary;
@@ -125,6 +130,38 @@ std::uint16_t Ostrel_SdoWrite(std::uint8_t slot, std::uint8_t nodeId, std::uint1
   std::copy_n(library.data().begin(), count, reply);
   *replyLength = static_cast<std::uint16_t>(library.dataLength());
   return code;
+}
+
+std::uint16_t Ostrel_PdoWrite(std::uint8_t slot, std::uint16_t cobId, std::uint8_t flags, std::uint8_t length,
+                              const std::uint8_t* data, std::uint8_t mode) {
+  // The callers hand over all eight bytes whatever the length.
+  return RecordingLibrary::current().record("Ostrel_PdoWrite", joined({slot}) + ", " + hex(cobId, 3) + ", " +
+                                                                   joined({flags, length}) + ", " +
+                                                                   bytes(data, OSTREL_PDO_MAX) + ", " + joined({mode}));
+}
+
+std::uint16_t Ostrel_PdoRemote(std::uint8_t slot, std::uint16_t cobId, std::uint8_t* length, std::uint8_t* data,
+                               std::uint8_t mode) {
+  RecordingLibrary& library = RecordingLibrary::current();
+  const std::uint16_t code =
+      library.record("Ostrel_PdoRemote", joined({slot}) + ", " + hex(cobId, 3) + ", " + joined({mode}));
+  std::copy_n(library.data().begin(), std::min<std::size_t>(library.data().size(), OSTREL_PDO_MAX), data);
+  *length = static_cast<std::uint8_t>(library.dataLength());
+  return code;
+}
+
+std::uint16_t Ostrel_PdoRead(std::uint8_t slot, std::uint16_t cobId, std::uint8_t* ready, std::uint8_t* length,
+                             std::uint8_t* data, std::uint8_t mode) {
+  RecordingLibrary& library = RecordingLibrary::current();
+  library.record("Ostrel_PdoRead", joined({slot}) + ", " + hex(cobId, 3) + ", " + joined({mode}));
+  const RecordingLibrary::PdoAnswer* answer = library.pdo(cobId);
+  if (!answer) return 15;
+  if (answer->code == 0) {
+    *ready = answer->ready;
+    *length = answer->length;
+    std::copy_n(answer->bytes.begin(), std::min<std::size_t>(answer->bytes.size(), OSTREL_PDO_MAX), data);
+  }
+  return answer->code;
 }
 
 }  // extern "C"

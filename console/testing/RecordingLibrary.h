@@ -25,12 +25,24 @@ class RecordingLibrary {
   void answer(const std::string& operation, std::uint16_t code) { codes_[operation] = code; }
   // uart_Open's handle (7 unless told).
   void answerPort(std::int32_t handle) { port_ = handle; }
-  // What Ostrel_SdoRead writes to the data (and its length), and Ostrel_SdoWrite to the reply.
+  // What Ostrel_SdoRead writes to the data (and its length), Ostrel_SdoWrite to the reply and
+  // Ostrel_PdoRemote to the answer.
   // The length may exceed the bytes given: the library's word for it, as a faulty one might say.
   void answerData(std::vector<std::uint8_t> bytes, std::uint32_t length) {
     data_ = std::move(bytes);
     dataLength_ = length;
   }
+
+  // What Ostrel_PdoRead hands over for the COB-ID: its result (15, nothing received yet, for a
+  // COB-ID with no answer), the ready flag, the data and its length (which may exceed the data).
+  struct PdoAnswer {
+    std::uint16_t code = 0;
+    std::uint8_t ready = 1;
+    std::vector<std::uint8_t> bytes;
+    std::uint8_t length = 0;
+  };
+  void answerPdo(std::uint16_t cobId, PdoAnswer answer) { pdos_[cobId] = std::move(answer); }
+  const PdoAnswer* pdo(std::uint16_t cobId) const;
 
   const std::vector<std::string>& calls() const { return calls_; }
   void clearCalls() { calls_.clear(); }
@@ -47,6 +59,7 @@ class RecordingLibrary {
   std::int32_t port_ = 7;
   std::vector<std::uint8_t> data_;
   std::uint32_t dataLength_ = 0;
+  std::map<std::uint16_t, PdoAnswer> pdos_;
 };
 
 }  // namespace ostrel::console::testing
