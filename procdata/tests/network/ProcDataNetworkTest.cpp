@@ -1,0 +1,99 @@
+// ProcData with the real library on the simulated network, in virtual time: the poll lists a
+// device's changing inputs, Remote gets its answer, and PDO Write sets its outputs.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <set>
+#include <string>
+
+#include "console/ConsoleSettings.h"
+#include "console/Ostrel.h"
+#include "console/PlovanSDK.h"
+#include "console/testing/OpenedProgram.h"
+#include "platform/ostrel/Testing.h"
+#include "procdata/ProcDataDlg.h"
+
+namespace ostrel::procdata {
+namespace {
+
+using Items = std::vector<std::string>;
+
+struct ProcDataNetworkTest : ::testing::Test {
+  ProcDataNetworkTest() { library::testing::useVirtualTime(true); }
+  ~ProcDataNetworkTest() override {
+    opened.reset();
+    uart_Close(console::console().port);
+    library::testing::useVirtualTime(false);
+  }
+
+  // The bus and the dialog's timer, side by side, for that many poll ticks.
+  void run(int ticks) {
+    for (int tick = 0; tick < ticks; ++tick) {
+      library::testing::advance(canopen::fromMillis(console::kDialogTimerPeriod_ms));
+      driver.advance(std::chrono::milliseconds(console::kDialogTimerPeriod_ms));
+    }
+  }
+  // The lines that start with prefix.
+  Items linesOf(const std::string& prefix) const {
+    Items lines;
+    for (const std::string& line : driver.control(kResultList).items())
+      if (line.starts_with(prefix)) lines.push_back(line);
+    return lines;
+  }
+  void addNode3() {
+    driver.click(console::kInitialMasterButton);
+    driver.pick(console::kNodeSelector, 2);
+    driver.click(kAddNodeButton);
+    ASSERT_TRUE(driver.messageBoxes().empty()) << driver.messageBoxes()[0].text;
+  }
+
+  std::unique_ptr<console::testing::OpenedProgram<CProcDataDlg>> opened =
+      std::make_unique<console::testing::OpenedProgram<CProcDataDlg>>();
+  console::testing::OpenedProgram<CProcDataDlg>& program = *opened;
+  afx::testing::Driver& driver = program.driver;
+};
+
+TEST_F(ProcDataNetworkTest, ThePollListsEachNewInputFrameAndStopsWithRemoveNode) {
+  addNode3();
+  run(40);
+  // TPDO1, the digital inputs, comes on entering Operational, every second (its event timer) and
+  // when the lit input moves on (every 1.5 s): a handful of frames in 4 s, each a line; the ticks
+  // in between add nothing.
+  const Items digital = linesOf("183: ");
+  EXPECT_GE(digital.size(), 4u);
+  EXPECT_LE(digital.size(), 10u);
+  EXPECT_GE(std::set<std::string>(digital.begin(), digital.end()).size(), 3u);  // the inputs change
+  for (const std::string& line : digital) EXPECT_TRUE(line.ends_with(" : Get TxPDO")) << line;
+
+  driver.click(kRemoveNodeButton);
+  const std::size_t lines = driver.control(kResultList).items().size();
+  run(10);
+  EXPECT_EQ(driver.control(kResultList).items().size(), lines);
+}
+
+TEST_F(ProcDataNetworkTest, RemoteGetsTheAnswerAndPdoWriteSetsTheOutputs) {
+  addNode3();
+  driver.click(kClearButton);
+  program.retype(kCobIdEdit, "183");
+  driver.click(kRemoteButton);
+  ASSERT_EQ(driver.control(kResultList).items().size(), 1u);
+  EXPECT_TRUE(driver.control(kResultList).items()[0].ends_with(" : Remote OK"));
+  EXPECT_EQ(driver.control(kResultList).items()[0].size(), std::string("183: 00 00 : Remote OK").size());
+
+  // RPDO1: digital outputs 1..16.
+  program.retype(kCobIdEdit, "203");
+  program.retype(kDataEdit1, "5A");
+  program.retype(kDataEdit1 + 1, "01");
+  driver.pick(kLengthBox, "2");
+  driver.click(kPdoWriteButton);
+  ASSERT_TRUE(driver.messageBoxes().empty()) << driver.messageBoxes()[0].text;
+  EXPECT_EQ(linesOf("203: "), Items{"203: 5A 01 : Write OK"});
+  run(1);
+  std::uint32_t length = 0;
+  std::uint8_t outputs[OSTREL_SDO_READ_MAX] = {};
+  ASSERT_EQ(Ostrel_SdoRead(0, 3, 0x6200, 1, &length, outputs, 1), 0);
+  EXPECT_EQ(outputs[0], 0x5A);
+}
+
+}  // namespace
+}  // namespace ostrel::procdata
