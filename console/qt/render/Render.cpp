@@ -1,7 +1,10 @@
 // ostrel-render: the programs' pictures, drawn offscreen by the Qt realisation.
-//   ostrel-render screens <dir>   every dialog in a few scripted states, as <program>-<state>.png,
-//                                 on the simulated network in virtual time
-//   ostrel-render icons <dir>     the program icons as <dir>/<size>x<size>/apps/ostrel-<program>.png
+//   ostrel-render screens <dir>      every dialog in a few scripted states, as <program>-<state>.png,
+//                                    on the simulated network in virtual time
+//   ostrel-render screens-200 <dir>  the same at 200 % scaling for the states a scene names, as
+//                                    <program>-200.png
+//   ostrel-render icons <dir>        the program icons as <dir>/<size>x<size>/apps/ostrel-<program>.png
+// Each draws at its own scale whatever QT_SCALE_FACTOR says, so that the pictures come out the same.
 #include <QApplication>
 #include <QDialog>
 #include <QDir>
@@ -34,7 +37,9 @@ bool save(const QImage& image, const QString& path) {
   return true;
 }
 
-bool renderScreens(const QString& directory) {
+// At double scale only the scenes' named states are saved, each as <program>-200.png; every scene
+// still runs, so that each dialog is in the same state (focus included) at either scale.
+bool renderScreens(const QString& directory, bool doubleScale) {
   library::testing::useVirtualTime(true);
   afx::qt::QtWindowSystem windowSystem;
   bool ok = true;
@@ -49,8 +54,9 @@ bool renderScreens(const QString& directory) {
     for (const Shot& shot : scene.shots) {
       shot.steps(input);
       QApplication::processEvents();
+      if (doubleScale && shot.state != scene.doubleScale) continue;
       const QString name = QString::fromStdString(dialog->settings().name).toLower() + "-" +
-                           QString::fromStdString(shot.state) + ".png";
+                           QString::fromStdString(doubleScale ? "200" : shot.state) + ".png";
       ok = save(view.dialog().grab().toImage(), directory + "/" + name) && ok;
     }
     afx::closeDialogWindow(*dialog, afx::Teardown::Destroy);
@@ -80,14 +86,16 @@ bool renderIcons(const QString& directory) {
 }  // namespace ostrel::console::render
 
 int main(int argc, char** argv) {
-  if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
-  QApplication application(argc, argv);
-  const QStringList arguments = QApplication::arguments();
-  if (arguments.size() != 3 || (arguments[1] != "screens" && arguments[1] != "icons")) {
-    std::fputs("usage: ostrel-render screens|icons <directory>\n", stderr);
+  const std::string mode = argc == 3 ? argv[1] : "";
+  if (mode != "screens" && mode != "screens-200" && mode != "icons") {
+    std::fputs("usage: ostrel-render screens|screens-200|icons <directory>\n", stderr);
     return 2;
   }
-  const bool ok = arguments[1] == "screens" ? ostrel::console::render::renderScreens(arguments[2])
-                                            : ostrel::console::render::renderIcons(arguments[2]);
+  if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  setenv("QT_SCALE_FACTOR", mode == "screens-200" ? "2" : "1", 1);
+  QApplication application(argc, argv);
+  const QString directory = QString::fromLocal8Bit(argv[2]);
+  const bool ok = mode == "icons" ? ostrel::console::render::renderIcons(directory)
+                                  : ostrel::console::render::renderScreens(directory, mode == "screens-200");
   return ok ? 0 : 1;
 }

@@ -49,7 +49,8 @@ const std::vector<Scene>& scenes() {
              retype(input, kSubIndexEdit, sub);
              input.click(kReadSdoButton);
            }
-         }}}},
+         }}},
+       "reading"},
       {make<dictstore::CDictStoreDlg>,
        {kOpened,
         {"writing", [](afx::DialogInput& input) {
@@ -62,11 +63,12 @@ const std::vector<Scene>& scenes() {
            retype(input, kIndexEdit, "1000");
            retype(input, kSubIndexEdit, "00");
            input.click(kSdoSendButton);  // read-only: the device aborts
-         }}}},
-      {make<eavesdrop::CEavesdropDlg>, {kOpened, kStarted}},
-      {make<procdata::CProcDataDlg>, {kOpened, kStarted}},
-      {make<metronome::CMetronomeDlg>, {kOpened, kStarted}},
-      {make<ioresponder::CIoResponderDlg>, {kOpened, kStarted}},
+         }}},
+       ""},
+      {make<eavesdrop::CEavesdropDlg>, {kOpened, kStarted}, ""},
+      {make<procdata::CProcDataDlg>, {kOpened, kStarted}, "started"},
+      {make<metronome::CMetronomeDlg>, {kOpened, kStarted}, ""},
+      {make<ioresponder::CIoResponderDlg>, {kOpened, kStarted}, ""},
   };
   return all;
 }

@@ -19,6 +19,7 @@ struct Shot {
 struct Scene {
   std::function<std::unique_ptr<CConsoleDlg>()> make;
   std::vector<Shot> shots;  // in order, on the same dialog
+  std::string doubleScale;  // the state also drawn at 200 % scaling, as <program>-200.png; none if empty
 };
 
 const std::vector<Scene>& scenes();

@@ -8,10 +8,12 @@
 
 namespace ostrel::afx::qt {
 
+// The sizes an icon offers (and is installed at); it is drawn at any other size asked for too.
 inline constexpr int kIconSizes[] = {16, 32, 48};
 
 QImage paintIcon(const IconDesign& design, int size);
-// The icon at 16, 32 and 48 pixels; a null icon for a handle without a design.
+// The icon, offered at 16, 32 and 48 pixels and drawn afresh at the size and pixel ratio each
+// use asks for; a null icon for a handle without a design.
 QIcon iconFor(HICON icon);
 
 }  // namespace ostrel::afx::qt
