@@ -27,7 +27,6 @@ constexpr std::array<BitRate, 8> kBitRates{{
     {"1000 kbps", 0},
 }};
 
-constexpr std::uint16_t kNodeAddResponseUnit = 200;
 constexpr int kProgramIcon = 128;
 constexpr std::uint16_t kTransferAborted = 25;
 
@@ -270,8 +269,14 @@ void CConsoleDlg::OnAddNode() {
                                 kNodeAddResponseUnit, state.mode),
                  "AddNode Error, = %d"))
     return;
+  ShowNodeAdded();
+  OnNodeAdded();
+  if (settings_.timer == DialogTimer::WhileNodeAdded) SetTimer(kDialogTimerId, kDialogTimerPeriod_ms, nullptr);
+}
+
+void CConsoleDlg::ShowNodeAdded() {
   if (settings_.nodes == NodeModel::NodeTable) {
-    state.nodeTable[state.nodeId & 0x7F] = 1;
+    console().nodeTable[console().nodeId & 0x7F] = 1;
     ShowAddButtons(false);
     m_removeNode.EnableWindow(TRUE);
   } else {
@@ -279,8 +284,6 @@ void CConsoleDlg::OnAddNode() {
     m_nodeId.EnableWindow(FALSE);
   }
   SwitchNodeControls(true);
-  OnNodeAdded();
-  if (settings_.timer == DialogTimer::WhileNodeAdded) SetTimer(kDialogTimerId, kDialogTimerPeriod_ms, nullptr);
 }
 
 void CConsoleDlg::OnRemoveNode() {

@@ -57,6 +57,10 @@ class CConsoleDlg : public CDialog {
   // Node-table programs: a node was chosen; added tells whether its entry is 1.
   virtual void OnNodeChosen(bool /*added*/) {}
 
+  // The node is added: marked in the node table, Add Node (and Load EDS) hidden, Remove Node and
+  // the node controls enabled; Add Node's success steps, before the program's own.
+  void ShowNodeAdded();
+
   CComboBox m_slot;
   CComboBox m_baudRate;
   CComboBox m_nodeId;

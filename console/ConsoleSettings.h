@@ -24,6 +24,8 @@ enum class DialogTimer {
 
 inline constexpr UINT_PTR kDialogTimerId = 123;
 inline constexpr UINT kDialogTimerPeriod_ms = 100;
+// The response unit in ms that adding a node passes (Ostrel_NodeAdd, Ostrel_NodeAddWithEds).
+inline constexpr std::uint16_t kNodeAddResponseUnit = 200;
 
 // The console's controls that all six share.
 enum ConsoleControl : int {

@@ -25,6 +25,19 @@ std::string hex(long long value, int digits) {
   return text;
 }
 
+std::string words(const std::uint32_t* entries, std::size_t count) {
+  std::string out = "[";
+  for (std::size_t i = 0; i < count; ++i) out += (i ? " " : "") + hex(entries[i], 8);
+  return out + "]";
+}
+
+// Writes ids to the caller's list, at most its room, and the count reported.
+void handOver(const std::vector<std::uint16_t>& ids, std::uint8_t count, std::uint8_t* countOut,
+              std::uint16_t* cobIds) {
+  std::copy_n(ids.begin(), std::min<std::size_t>(ids.size(), OSTREL_PDO_IDS_MAX), cobIds);
+  *countOut = count;
+}
+
 std::string bytes(const std::uint8_t* data, std::size_t count) {
   std::string out = "[";
   for (std::size_t i = 0; i < count; ++i) {
@@ -162,6 +175,73 @@ std::uint16_t Ostrel_PdoRead(std::uint8_t slot, std::uint16_t cobId, std::uint8_
     std::copy_n(answer->bytes.begin(), std::min<std::size_t>(answer->bytes.size(), OSTREL_PDO_MAX), data);
   }
   return answer->code;
+}
+
+std::uint16_t Ostrel_ListenModeSet(std::uint8_t slot, std::uint8_t on, std::uint8_t mode) {
+  return RecordingLibrary::current().record("Ostrel_ListenModeSet", joined({slot, on, mode}));
+}
+
+std::uint16_t Ostrel_NodeAddWithEds(std::uint8_t slot, std::uint8_t nodeId, const char* edsPath,
+                                    std::uint16_t nodeValue, std::uint16_t responseUnit_ms, std::uint8_t mode) {
+  return RecordingLibrary::current().record("Ostrel_NodeAddWithEds", joined({slot, nodeId}) + ", \"" + edsPath +
+                                                                         "\", " +
+                                                                         joined({nodeValue, responseUnit_ms, mode}));
+}
+
+std::uint16_t Ostrel_EmcyIdSet(std::uint8_t slot, std::uint8_t nodeId, std::uint16_t cobId, std::uint8_t mode) {
+  return RecordingLibrary::current().record("Ostrel_EmcyIdSet",
+                                            joined({slot, nodeId}) + ", " + hex(cobId, 3) + ", " + joined({mode}));
+}
+
+std::uint16_t Ostrel_PdoInstall(std::uint8_t slot, std::uint8_t nodeId, std::uint16_t cobId, std::uint8_t direction,
+                                std::uint16_t pdoNumber, std::uint8_t transmissionType, std::uint16_t eventTime_ms,
+                                std::uint8_t entryCount, const std::uint32_t* entries, std::uint8_t mode) {
+  return RecordingLibrary::current().record(
+      "Ostrel_PdoInstall", joined({slot, nodeId}) + ", " + hex(cobId, 3) + ", " +
+                               joined({direction, pdoNumber, transmissionType, eventTime_ms, entryCount}) + ", " +
+                               words(entries, entryCount) + ", " + joined({mode}));
+}
+
+std::uint16_t Ostrel_NodeStateGet(std::uint8_t slot, std::uint8_t nodeId, std::uint8_t* state, std::uint8_t mode) {
+  RecordingLibrary& library = RecordingLibrary::current();
+  const std::uint16_t code = library.record("Ostrel_NodeStateGet", joined({slot, nodeId, mode}));
+  *state = library.node().nmtState;
+  return code;
+}
+
+std::uint16_t Ostrel_EmcyIdGet(std::uint8_t slot, std::uint8_t nodeId, std::uint16_t* cobId, std::uint8_t mode) {
+  RecordingLibrary& library = RecordingLibrary::current();
+  const std::uint16_t code = library.record("Ostrel_EmcyIdGet", joined({slot, nodeId, mode}));
+  *cobId = library.node().emcyId;
+  return code;
+}
+
+std::uint16_t Ostrel_EmcyRead(std::uint8_t slot, std::uint8_t nodeId, std::uint8_t* arrivedSinceLastRead,
+                              std::uint8_t* data, std::uint8_t mode) {
+  RecordingLibrary& library = RecordingLibrary::current();
+  const std::uint16_t code = library.record("Ostrel_EmcyRead", joined({slot, nodeId, mode}));
+  const std::vector<std::uint8_t>& emcy = library.node().emcy;
+  std::copy_n(emcy.begin(), std::min<std::size_t>(emcy.size(), OSTREL_PDO_MAX), data);
+  *arrivedSinceLastRead = 1;
+  return code;
+}
+
+std::uint16_t Ostrel_RxPdoIdsGet(std::uint8_t slot, std::uint8_t nodeId, std::uint8_t* count, std::uint16_t* cobIds,
+                                 std::uint8_t mode) {
+  RecordingLibrary& library = RecordingLibrary::current();
+  const std::uint16_t code = library.record("Ostrel_RxPdoIdsGet", joined({slot, nodeId, mode}));
+  const std::vector<std::uint16_t>& ids = library.node().rxPdos;
+  handOver(ids, static_cast<std::uint8_t>(ids.size()), count, cobIds);
+  return code;
+}
+
+std::uint16_t Ostrel_TxPdoIdsGet(std::uint8_t slot, std::uint8_t nodeId, std::uint8_t* count, std::uint16_t* cobIds,
+                                 std::uint8_t mode) {
+  RecordingLibrary& library = RecordingLibrary::current();
+  const std::uint16_t code = library.record("Ostrel_TxPdoIdsGet", joined({slot, nodeId, mode}));
+  const std::vector<std::uint16_t>& ids = library.node().txPdos;
+  handOver(ids, library.node().txCount.value_or(static_cast<std::uint8_t>(ids.size())), count, cobIds);
+  return code;
 }
 
 }  // extern "C"

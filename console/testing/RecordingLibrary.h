@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -44,6 +45,20 @@ class RecordingLibrary {
   void answerPdo(std::uint16_t cobId, PdoAnswer answer) { pdos_[cobId] = std::move(answer); }
   const PdoAnswer* pdo(std::uint16_t cobId) const;
 
+  // What the node operations hand over for any node: its NMT state (Ostrel_NodeStateGet), EMCY
+  // COB-ID and data (Ostrel_EmcyIdGet, Ostrel_EmcyRead), and the COB-IDs of its receive and
+  // transmit PDOs with the count reported (which may exceed them, as a faulty library might).
+  struct NodeAnswer {
+    std::uint8_t nmtState = 0;
+    std::uint16_t emcyId = 0;
+    std::vector<std::uint8_t> emcy;
+    std::vector<std::uint16_t> rxPdos;
+    std::vector<std::uint16_t> txPdos;
+    std::optional<std::uint8_t> txCount;  // unset: txPdos' size
+  };
+  void answerNode(NodeAnswer answer) { node_ = std::move(answer); }
+  const NodeAnswer& node() const { return node_; }
+
   const std::vector<std::string>& calls() const { return calls_; }
   void clearCalls() { calls_.clear(); }
 
@@ -60,6 +75,7 @@ class RecordingLibrary {
   std::vector<std::uint8_t> data_;
   std::uint32_t dataLength_ = 0;
   std::map<std::uint16_t, PdoAnswer> pdos_;
+  NodeAnswer node_;
 };
 
 }  // namespace ostrel::console::testing

@@ -1,5 +1,7 @@
 #include "console/tests/ProgramTable.h"
 
+#include <algorithm>
+#include <iterator>
 #include <stdexcept>
 
 #include "console/ConsoleSettings.h"
@@ -95,6 +97,18 @@ std::vector<std::string> ProgramFixture::boxes() const {
     texts.push_back(box.text);
   }
   return texts;
+}
+
+std::vector<std::string> ProgramFixture::calls() const {
+  static const char* const consoleOperations[] = {"uart_Open(",           "uart_Close(",           "Ostrel_SlowRateTune(",
+                                                  "Ostrel_MasterInit(",   "Ostrel_MasterShutdown(", "Ostrel_NodeAdd(",
+                                                  "Ostrel_NodeRemove("};
+  std::vector<std::string> calls;
+  for (const std::string& call : library.calls())
+    if (std::any_of(std::begin(consoleOperations), std::end(consoleOperations),
+                    [&call](const char* operation) { return call.starts_with(operation); }))
+      calls.push_back(call);
+  return calls;
 }
 
 bool ProgramFixture::timerRunning() const { return driver.window().timers().running(kDialogTimerId); }

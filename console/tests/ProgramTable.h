@@ -52,7 +52,9 @@ class ProgramFixture {
   // The texts of the error boxes shown so far.
   std::vector<std::string> boxes() const;
   bool timerRunning() const;
-  const std::vector<std::string>& calls() const { return library.calls(); }
+  // The console's own calls of the library and SDK, in order; the programs' own steps (Eavesdrop's
+  // listen mode, PDO declarations and monitor) are left out.
+  std::vector<std::string> calls() const;
 
   const ProgramCase& program;
   testing::RecordingLibrary library;
