@@ -12,6 +12,7 @@
 #include "eavesdrop/EavesdropDlg.h"
 #include "platform/ostrel/SimulatedNetwork.h"
 #include "platform/ostrel/Testing.h"
+#include "sim/SimulatedNetwork.h"
 
 namespace ostrel::eavesdrop {
 namespace {
@@ -67,6 +68,28 @@ TEST_F(EavesdropNetworkTest, AFullPassShowsTheNodeAndItsFault) {
   other.send(*can::Frame::make(0x203, allOn));
   run(10);  // at 10 kbit/s the bus is busy: the frame waits its turn
   EXPECT_EQ(lineStarting("EMCY 83 : "), "EMCY 83 : 10 23 03 FF FF 00 00 00 ");
+}
+
+TEST_F(EavesdropNetworkTest, LoadEdsTakesTheNodesPdosFromOurFileAndAnotherTools) {
+  const struct {
+    const char* file;
+    std::size_t pdoLines;
+  } files[] = {{"ostrel_io401.eds", 8}, {"sample_vendor_8dio.eds", 2}};
+  driver.click(console::kInitialMasterButton);
+  driver.pick(console::kNodeSelector, 2);
+  for (const auto& f : files) {
+    const std::string path = (sim::shippedEds().parent_path() / f.file).string();
+    driver.onFileDialog([path](const afx::FileDialogRequest&) { return path; });
+    driver.click(kLoadEdsButton);
+    ASSERT_TRUE(driver.messageBoxes().empty()) << f.file << ": " << driver.messageBoxes()[0].text;
+    run(15);
+    std::size_t pdoLines = 0;
+    for (const std::string& line : driver.control(kMonitorList).items())
+      if (line.starts_with("RxPDO ") || line.starts_with("TxPDO ")) ++pdoLines;
+    EXPECT_EQ(pdoLines, f.pdoLines) << f.file;
+    EXPECT_NE(lineStarting("TxPDO 183 : "), "") << f.file;
+    driver.click(kRemoveNodeButton);
+  }
 }
 
 }  // namespace
