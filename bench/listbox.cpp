@@ -5,15 +5,12 @@
 #include <benchmark/benchmark.h>
 
 #ifdef OSTREL_BENCH_QT
-#include <QApplication>
 #include <cstdint>
 #include <cstdio>
-#include <cstdlib>
-#include <memory>
 #include <random>
 #include <string>
-#include <unistd.h>
 
+#include "bench/QtBench.h"
 #include "platform/afx/Afx.h"
 #include "platform/afx/DialogLifecycle.h"
 #include "platform/afx/qt/QtWindowSystem.h"
@@ -54,30 +51,17 @@ std::string line(std::uint32_t key) {
   return text;
 }
 
-double residentBytes() {
-  long pages = 0;
-  long resident = 0;
-  if (FILE* statm = std::fopen("/proc/self/statm", "r")) {
-    if (std::fscanf(statm, "%ld %ld", &pages, &resident) != 2) resident = 0;
-    std::fclose(statm);
-  }
-  return static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE));
-}
-
 void BM_ListBoxInsertAt1e6(benchmark::State& state) {
-  if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
-  static int argc = 1;
-  static char name[] = "ostrel_bench";
-  static char* argv[] = {name, nullptr};
-  static QApplication application(argc, argv);
+  ostrel::bench::qtApplication();
   ostrel::afx::qt::QtWindowSystem system;
   ListDlg dialog;
   if (!openDialogWindow(dialog)) {
     state.SkipWithError("the dialog did not open");
     return;
   }
+  ostrel::bench::show(dialog);
   std::mt19937 random(1);
-  const double before = residentBytes();
+  const double before = ostrel::bench::residentBytes();
   double text = 0;
   for (int added = 0; added < kLines; ++added) {
     const std::string next = line(static_cast<std::uint32_t>(random()));
@@ -85,7 +69,7 @@ void BM_ListBoxInsertAt1e6(benchmark::State& state) {
     dialog.m_list.AddString(next.c_str());
   }
   QApplication::processEvents();
-  const double after = residentBytes();
+  const double after = ostrel::bench::residentBytes();
   for (auto _ : state) {
     dialog.m_list.AddString(line(static_cast<std::uint32_t>(random())).c_str());
     QApplication::processEvents();

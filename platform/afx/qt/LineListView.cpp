@@ -14,6 +14,7 @@ namespace ostrel::afx::qt {
 namespace {
 
 constexpr int kTextMargin = 2;  // pixels between the frame and a line's text
+constexpr int kRangeDelay_ms = 40;
 
 }  // namespace
 
@@ -24,6 +25,9 @@ LineListView::LineListView(const Control& control, QWidget* parent) : QAbstractS
   viewport()->setBackgroundRole(QPalette::Base);
   viewport()->setAutoFillBackground(true);
   verticalScrollBar()->setSingleStep(1);
+  rangeTimer_.setSingleShot(true);
+  rangeTimer_.setInterval(kRangeDelay_ms);
+  QObject::connect(&rangeTimer_, &QTimer::timeout, this, [this] { updateScrollRange(); });
   updateScrollRange();
 }
 
@@ -34,19 +38,16 @@ int LineListView::topLine() const { return verticalScrollBar()->value(); }
 int LineListView::linesInSight() const { return std::max(1, viewport()->height() / lineHeight()); }
 
 void LineListView::updateScrollRange() {
-  rangePending_ = false;
+  rangeTimer_.stop();
   QScrollBar& bar = *verticalScrollBar();
   bar.setPageStep(linesInSight());
   bar.setRange(0, std::max(0, control_.itemCount() - linesInSight()));
 }
 
-// The scroll bar takes its new range once the lines added in one go are in: each change of range
-// costs the scroll area a posted event.
+// The scroll bar takes its new range a moment after lines arrive, once for all that came
+// meanwhile: drawing it again costs far more than an insert. Scrolling to a line takes it at once.
 void LineListView::lineAdded(int index) {
-  if (!rangePending_) {
-    rangePending_ = true;
-    QMetaObject::invokeMethod(this, [this] { updateScrollRange(); }, Qt::QueuedConnection);
-  }
+  if (!rangeTimer_.isActive()) rangeTimer_.start();
   if (index < topLine() + linesInSight() + 1) viewport()->update();
 }
 

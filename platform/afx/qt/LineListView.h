@@ -1,13 +1,14 @@
 #pragma once
 // A list box's widget. It draws only the lines in sight, read from the core's list, one row of
 // the font's height each, so it shows millions of lines and takes one more in constant time: the
-// core's insert, then, once per turn of the event loop, a new scroll range and a repaint of what
-// is in sight.
+// core's insert, a repaint of what is in sight if the line is, and a new scroll range a moment
+// later for all the lines that came meanwhile.
 //
 // A click on a line and the arrow, page, Home and End keys ask for a line through the pick
 // handler; the core decides, and the widget then shows the core's selection, scrolled into sight.
 
 #include <QAbstractScrollArea>
+#include <QTimer>
 #include <functional>
 
 #include "platform/afx/Window.h"
@@ -44,7 +45,7 @@ class LineListView final : public QAbstractScrollArea {
 
   const Control& control_;
   std::function<void(int)> pick_;
-  bool rangePending_ = false;
+  QTimer rangeTimer_;
 };
 
 }  // namespace ostrel::afx::qt

@@ -1,6 +1,5 @@
 // The list box's widget under real mouse and key input: it draws the core's lines from the top
 // line in sight, asks the core for the line clicked or keyed to, and keeps the selection in sight.
-#include <QCoreApplication>
 #include <QScrollBar>
 #include <QTest>
 #include <string>
@@ -59,12 +58,12 @@ TEST_F(LineList, LinesAddedAboveKeepTheTopLineAndTheProgramsSelectionScrollsInto
   const int top = list().topLine();
   EXPECT_GT(top, 0);
   dialog.m_lines.AddString("a line at the top");
-  QCoreApplication::processEvents();  // the scroll range follows once the lines added in one go are in
   EXPECT_EQ(list().topLine(), top);
-  EXPECT_EQ(list().verticalScrollBar()->maximum(), 101 - list().linesInSight());
-  // A line added and selected at once, as DictFetch does, is in sight at the end.
+  // A line added and selected at once, as DictFetch does, is in sight at the end: the scroll
+  // range is brought up to date at once for it.
   const int last = dialog.m_lines.AddString("zz the last line");
   dialog.m_lines.SetCurSel(last);
+  EXPECT_EQ(list().verticalScrollBar()->maximum(), 102 - list().linesInSight());
   EXPECT_EQ(list().topLine() + list().linesInSight(), last + 1);
   dialog.m_lines.SendMessage(LB_RESETCONTENT);
   EXPECT_EQ(list().verticalScrollBar()->maximum(), 0);
