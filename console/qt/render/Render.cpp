@@ -52,7 +52,8 @@ bool renderScreens(const QString& directory, bool doubleScale) {
     view.dialog().show();
     afx::DialogInput input(window);
     for (const Shot& shot : scene.shots) {
-      shot.steps(input);
+      shot.steps(input, *dialog);
+      view.flushPending();
       QApplication::processEvents();
       if (doubleScale && shot.state != scene.doubleScale) continue;
       const QString name = QString::fromStdString(dialog->settings().name).toLower() + "-" +

@@ -2,11 +2,13 @@
 
 #include <string_view>
 
+#include "console/ConsoleSettings.h"
 #include "dictfetch/DictFetchDlg.h"
 #include "dictstore/DictStoreDlg.h"
 #include "eavesdrop/EavesdropDlg.h"
 #include "ioresponder/IoResponderDlg.h"
 #include "metronome/MetronomeDlg.h"
+#include "platform/ostrel/Testing.h"
 #include "procdata/ProcDataDlg.h"
 
 namespace ostrel::console::render {
@@ -31,8 +33,16 @@ void startWithNode3(afx::DialogInput& input, int addNode) {
   input.click(addNode);
 }
 
-const Shot kOpened{"opened", [](afx::DialogInput&) {}};
-const Shot kStarted{"started", [](afx::DialogInput& input) { input.click(kInitialMasterButton); }};
+// The bus and the dialog timer's work, tick by tick, in virtual time.
+void runTicks(CConsoleDlg& dialog, int ticks) {
+  for (int tick = 0; tick < ticks; ++tick) {
+    library::testing::advance(canopen::fromMillis(kDialogTimerPeriod_ms));
+    dialog.SendMessage(WM_TIMER, kDialogTimerId);
+  }
+}
+
+const Shot kOpened{"opened", [](afx::DialogInput&, CConsoleDlg&) {}};
+const Shot kStarted{"started", [](afx::DialogInput& input, CConsoleDlg&) { input.click(kInitialMasterButton); }};
 
 }  // namespace
 
@@ -40,7 +50,7 @@ const std::vector<Scene>& scenes() {
   static const std::vector<Scene> all{
       {make<dictfetch::CDictFetchDlg>,
        {kOpened,
-        {"reading", [](afx::DialogInput& input) {
+        {"reading", [](afx::DialogInput& input, CConsoleDlg&) {
            using namespace dictfetch;
            startWithNode3(input, kAddNodeButton);
            for (const auto& [index, sub] : {std::pair{"1000", "00"}, std::pair{"1018", "01"},
@@ -53,7 +63,7 @@ const std::vector<Scene>& scenes() {
        "reading"},
       {make<dictstore::CDictStoreDlg>,
        {kOpened,
-        {"writing", [](afx::DialogInput& input) {
+        {"writing", [](afx::DialogInput& input, CConsoleDlg&) {
            using namespace dictstore;
            startWithNode3(input, kAddNodeButton);
            retype(input, kIndexEdit, "6200");
@@ -65,8 +75,27 @@ const std::vector<Scene>& scenes() {
            input.click(kSdoSendButton);  // read-only: the device aborts
          }}},
        ""},
-      {make<eavesdrop::CEavesdropDlg>, {kOpened, kStarted}, ""},
-      {make<procdata::CProcDataDlg>, {kOpened, kStarted}, "started"},
+      {make<eavesdrop::CEavesdropDlg>,
+       {kOpened,
+        {"monitoring", [](afx::DialogInput& input, CConsoleDlg& dialog) {
+           startWithNode3(input, eavesdrop::kAddNodeButton);
+           runTicks(dialog, 30);
+         }}},
+       ""},
+      {make<procdata::CProcDataDlg>,
+       {kOpened,
+        {"polling", [](afx::DialogInput& input, CConsoleDlg& dialog) {
+           using namespace procdata;
+           startWithNode3(input, kAddNodeButton);
+           runTicks(dialog, 40);
+           retype(input, kCobIdEdit, "203");
+           retype(input, kDataEdit1, "5A");
+           input.pick(kLengthBox, 1);  // "2"
+           input.click(kPdoWriteButton);
+           retype(input, kCobIdEdit, "183");
+           input.click(kRemoteButton);
+         }}},
+       "polling"},
       {make<metronome::CMetronomeDlg>, {kOpened, kStarted}, ""},
       {make<ioresponder::CIoResponderDlg>, {kOpened, kStarted}, ""},
   };

@@ -12,8 +12,9 @@
 namespace ostrel::console::render {
 
 struct Shot {
-  std::string state;                                 // the picture's name after the program's
-  std::function<void(afx::DialogInput&)> steps;      // what the user does before it is taken
+  std::string state;  // the picture's name after the program's
+  // What the user does before it is taken; the dialog, for the timer's work to be run on cue.
+  std::function<void(afx::DialogInput&, CConsoleDlg&)> steps;
 };
 
 struct Scene {

@@ -28,6 +28,11 @@ class LineListView final : public QAbstractScrollArea {
   // The core selected another line, or none.
   void selectionChanged();
 
+  // Brings the scroll range up to date now, as before a picture is taken.
+  void flushScrollRange() {
+    if (rangeTimer_.isActive()) updateScrollRange();
+  }
+
   // The first line in sight, and how many whole lines fit.
   int topLine() const;
   int linesInSight() const;

@@ -161,6 +161,11 @@ void QtDialogView::itemAdded(const Control& control, int index) {
     mirror(control, widget, Aspect::Items);
 }
 
+void QtDialogView::flushPending() {
+  for (const auto& [window, widget] : widgets_)
+    if (auto* list = dynamic_cast<LineListView*>(widget)) list->flushScrollRange();
+}
+
 void QtDialogView::timersChanged() {
   const std::optional<Millis> due = window_.timers().nextDue();
   if (!due || window_.ended()) {

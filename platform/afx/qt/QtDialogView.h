@@ -35,6 +35,9 @@ class QtDialogView final : public DialogView {
   // The widget of the control with that id (the first, for IDC_STATIC), or null.
   QWidget* widget(int id) const;
 
+  // Everything the widgets put off shown now (a list's scroll range), as before a picture is taken.
+  void flushPending();
+
   // Shows the dialog and runs its loop until the core ends it.
   void runModal();
 
