@@ -1,6 +1,12 @@
 #include "ioresponder/IoResponderDlg.h"
 
+#include <cstdint>
+
+#include "console/ConsoleState.h"
 #include "console/ConsoleTemplate.h"
+#include "console/Ostrel.h"
+#include "ioresponder/PendingLine.h"
+#include "ioresponder/RequestHandlers.h"
 
 namespace ostrel::ioresponder {
 namespace {
@@ -45,6 +51,8 @@ afx::DialogTemplate dialogTemplate() {
 
 BEGIN_MESSAGE_MAP(CIoResponderDlg, console::CConsoleDlg)
 ON_BN_CLICKED(kShutdownButton, OnShutdown)
+ON_BN_CLICKED(kClearButton, OnClear)
+ON_WM_TIMER()
 END_MESSAGE_MAP()
 
 CIoResponderDlg::CIoResponderDlg() : CConsoleDlg(dialogTemplate(), kSettings) {}
@@ -54,5 +62,30 @@ void CIoResponderDlg::DoDataExchange(CDataExchange* pDX) {
   DDX_Control(pDX, kClearButton, m_clear);
   DDX_Control(pDX, kEventList, m_events);
 }
+
+// Every step runs whatever the ones before returned; a failed install is reported in its own box.
+void CIoResponderDlg::OnMasterStarted() {
+  const console::ConsoleState& state = console::console();
+  const std::uint8_t slot = state.slot;
+  const std::uint8_t masterId = state.nodeId;
+  const auto declarePdo1 = [&](std::uint16_t cobIdBase, std::uint8_t direction) {
+    Ostrel_PdoInstall(slot, masterId, static_cast<std::uint16_t>(cobIdBase + masterId), direction, 1, 255, 0, 0,
+                      nullptr, state.mode);
+  };
+  StoreResult(Ostrel_SdoReadIsrInstall(slot, ReadSdoIsr), "Install Read SDO ISR Error, = %d");
+  StoreResult(Ostrel_SdoWriteIsrInstall(slot, WriteSdoIsr), "Install Write SDO ISR Error, = %d");
+  StoreResult(Ostrel_OutputPdoIsrInstall(slot, OutputPdoIsr), "Install output PDO ISR Error, = %d");
+  declarePdo1(0x200, 0);
+  StoreResult(Ostrel_RemotePdoIsrInstall(slot, RemotePdoIsr), "Install remote PDO ISR Error, = %d");
+  declarePdo1(0x180, 1);
+}
+
+void CIoResponderDlg::OnTimer(UINT_PTR nIDEvent) {
+  const CString line = TakePendingLine();
+  if (!line.IsEmpty()) m_events.SendMessage(LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(line.GetString()));
+  CConsoleDlg::OnTimer(nIDEvent);
+}
+
+void CIoResponderDlg::OnClear() { m_events.SendMessage(LB_RESETCONTENT); }
 
 }  // namespace ostrel::ioresponder

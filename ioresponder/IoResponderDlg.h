@@ -18,7 +18,13 @@ class CIoResponderDlg : public console::CConsoleDlg {
 
  protected:
   void DoDataExchange(CDataExchange* pDX) override;
+  afx_msg void OnClear();
+  // Moves the pending event line, if any, into the list.
+  afx_msg void OnTimer(UINT_PTR nIDEvent);
   DECLARE_MESSAGE_MAP()
+
+  // The request handlers installed and the module's two PDOs declared, once the master runs.
+  void OnMasterStarted() override;
 
  private:
   CButton m_clear;

@@ -75,6 +75,11 @@ std::uint16_t RecordingLibrary::record(const std::string& operation, const std::
   return code == codes_.end() ? 0 : code->second;
 }
 
+RecordingLibrary::Handler RecordingLibrary::handler(const std::string& kind) const {
+  const auto found = handlers_.find(kind);
+  return found == handlers_.end() ? nullptr : found->second;
+}
+
 const RecordingLibrary::PdoAnswer* RecordingLibrary::pdo(std::uint16_t cobId) const {
   const auto found = pdos_.find(cobId);
   return found == pdos_.end() ? nullptr : &found->second;
@@ -242,6 +247,112 @@ std::uint16_t Ostrel_TxPdoIdsGet(std::uint8_t slot, std::uint8_t nodeId, std::ui
   const std::vector<std::uint16_t>& ids = library.node().txPdos;
   handOver(ids, library.node().txCount.value_or(static_cast<std::uint8_t>(ids.size())), count, cobIds);
   return code;
+}
+
+namespace {
+
+std::uint16_t install(const char* operation, const char* kind, std::uint8_t slot, OstrelHandler handler) {
+  RecordingLibrary& library = RecordingLibrary::current();
+  const std::uint16_t code = library.record(operation, joined({slot}) + (handler ? ", handler" : ", null"));
+  if (code == 0) library.install(kind, handler);
+  return code;
+}
+
+}  // namespace
+
+std::uint16_t Ostrel_SdoReadIsrInstall(std::uint8_t slot, OstrelHandler handler) {
+  return install("Ostrel_SdoReadIsrInstall", "SdoRead", slot, handler);
+}
+
+std::uint16_t Ostrel_SdoWriteIsrInstall(std::uint8_t slot, OstrelHandler handler) {
+  return install("Ostrel_SdoWriteIsrInstall", "SdoWrite", slot, handler);
+}
+
+std::uint16_t Ostrel_OutputPdoIsrInstall(std::uint8_t slot, OstrelHandler handler) {
+  return install("Ostrel_OutputPdoIsrInstall", "OutputPdo", slot, handler);
+}
+
+std::uint16_t Ostrel_RemotePdoIsrInstall(std::uint8_t slot, OstrelHandler handler) {
+  return install("Ostrel_RemotePdoIsrInstall", "RemotePdo", slot, handler);
+}
+
+std::uint16_t Ostrel_SdoReadRequestGet(std::uint8_t* requestSlot, std::uint16_t* index, std::uint8_t* sub) {
+  RecordingLibrary& library = RecordingLibrary::current();
+  const RecordingLibrary::Request& request = library.request();
+  library.record("Ostrel_SdoReadRequestGet", "");
+  *requestSlot = request.slot;
+  *index = request.index;
+  *sub = request.subIndex;
+  return request.code;
+}
+
+std::uint16_t Ostrel_SdoWriteRequestGet(std::uint8_t* requestSlot, std::uint16_t* index, std::uint8_t* sub,
+                                        std::uint8_t* length, std::uint8_t* data) {
+  RecordingLibrary& library = RecordingLibrary::current();
+  const RecordingLibrary::Request& request = library.request();
+  library.record("Ostrel_SdoWriteRequestGet", "");
+  *requestSlot = request.slot;
+  *index = request.index;
+  *sub = request.subIndex;
+  *length = request.length;
+  std::copy_n(request.data.begin(), std::min<std::size_t>(request.data.size(), OSTREL_SDO_WRITE_DATA_MAX), data);
+  return request.code;
+}
+
+std::uint16_t Ostrel_OutputPdoGet(std::uint8_t* requestSlot, std::uint16_t* cobId, std::uint8_t* length,
+                                  std::uint8_t* data) {
+  RecordingLibrary& library = RecordingLibrary::current();
+  const RecordingLibrary::Request& request = library.request();
+  library.record("Ostrel_OutputPdoGet", "");
+  *requestSlot = request.slot;
+  *cobId = request.cobId;
+  *length = request.length;
+  std::copy_n(request.data.begin(), std::min<std::size_t>(request.data.size(), OSTREL_PDO_MAX), data);
+  return request.code;
+}
+
+std::uint16_t Ostrel_RemotePdoGet(std::uint8_t* requestSlot, std::uint16_t* cobId) {
+  RecordingLibrary& library = RecordingLibrary::current();
+  const RecordingLibrary::Request& request = library.request();
+  library.record("Ostrel_RemotePdoGet", "");
+  *requestSlot = request.slot;
+  *cobId = request.cobId;
+  return request.code;
+}
+
+std::uint16_t Ostrel_SdoReply(std::uint8_t requestSlot, std::uint8_t kind, std::uint16_t index, std::uint8_t sub,
+                              std::uint8_t length, const std::uint8_t* data) {
+  return RecordingLibrary::current().record("Ostrel_SdoReply", joined({requestSlot, kind}) + ", " + hex(index, 4) +
+                                                                   ", " + hex(sub, 2) + ", " + joined({length}) +
+                                                                   ", " + (data ? bytes(data, length) : "null"));
+}
+
+std::uint16_t Ostrel_SdoAbortSend(std::uint8_t requestSlot, std::uint8_t nodeId, std::uint16_t index, std::uint8_t sub,
+                                  std::uint32_t abortCode, std::uint8_t mode) {
+  return RecordingLibrary::current().record("Ostrel_SdoAbortSend", joined({requestSlot, nodeId}) + ", " +
+                                                                       hex(index, 4) + ", " + hex(sub, 2) + ", " +
+                                                                       hex(abortCode, 8) + ", " + joined({mode}));
+}
+
+std::int32_t plovan_ReadDI(std::int32_t handle, std::uint8_t ioSlot, std::uint8_t channels, std::uint32_t* value) {
+  RecordingLibrary& library = RecordingLibrary::current();
+  library.record("plovan_ReadDI", joined({handle, ioSlot, channels}));
+  *value = library.inputs;
+  return PLOVAN_OK;
+}
+
+std::int32_t plovan_ReadDO(std::int32_t handle, std::uint8_t ioSlot, std::uint8_t channels, std::uint32_t* value) {
+  RecordingLibrary& library = RecordingLibrary::current();
+  library.record("plovan_ReadDO", joined({handle, ioSlot, channels}));
+  *value = library.outputs;
+  return PLOVAN_OK;
+}
+
+std::int32_t plovan_WriteDO(std::int32_t handle, std::uint8_t ioSlot, std::uint8_t channels, std::uint32_t value) {
+  RecordingLibrary& library = RecordingLibrary::current();
+  library.record("plovan_WriteDO", joined({handle, ioSlot, channels}) + ", " + hex(value, 4));
+  library.outputs = value;
+  return PLOVAN_OK;
 }
 
 }  // extern "C"

@@ -39,7 +39,7 @@ class RecordingLibrary {
   struct PdoAnswer {
     std::uint16_t code = 0;
     std::uint8_t ready = 1;
-    std::vector<std::uint8_t> bytes;
+    std::vector<std::uint8_t> bytes{};
     std::uint8_t length = 0;
   };
   void answerPdo(std::uint16_t cobId, PdoAnswer answer) { pdos_[cobId] = std::move(answer); }
@@ -51,13 +51,34 @@ class RecordingLibrary {
   struct NodeAnswer {
     std::uint8_t nmtState = 0;
     std::uint16_t emcyId = 0;
-    std::vector<std::uint8_t> emcy;
-    std::vector<std::uint16_t> rxPdos;
-    std::vector<std::uint16_t> txPdos;
-    std::optional<std::uint8_t> txCount;  // unset: txPdos' size
+    std::vector<std::uint8_t> emcy{};
+    std::vector<std::uint16_t> rxPdos{};
+    std::vector<std::uint16_t> txPdos{};
+    std::optional<std::uint8_t> txCount{};  // unset: txPdos' size
   };
   void answerNode(NodeAnswer answer) { node_ = std::move(answer); }
   const NodeAnswer& node() const { return node_; }
+
+  // The request the fetch operations deliver (Ostrel_SdoReadRequestGet, Ostrel_SdoWriteRequestGet,
+  // Ostrel_OutputPdoGet, Ostrel_RemotePdoGet), with their result.
+  struct Request {
+    std::uint16_t code = 0;
+    std::uint8_t slot = 0;
+    std::uint16_t index = 0;
+    std::uint8_t subIndex = 0;
+    std::uint16_t cobId = 0;
+    std::vector<std::uint8_t> data{};
+    std::uint8_t length = 0;
+  };
+  void answerRequest(Request request) { request_ = std::move(request); }
+  const Request& request() const { return request_; }
+  // The handler an Ostrel_…IsrInstall installed ("SdoRead", "SdoWrite", "OutputPdo", "RemotePdo"), or null.
+  using Handler = void (*)();
+  Handler handler(const std::string& kind) const;
+  void install(const std::string& kind, Handler installed) { handlers_[kind] = installed; }
+  // The controller's digital I/O: what plovan_ReadDI reads, and the DO module's outputs.
+  std::uint32_t inputs = 0;
+  std::uint32_t outputs = 0;
 
   const std::vector<std::string>& calls() const { return calls_; }
   void clearCalls() { calls_.clear(); }
@@ -76,6 +97,8 @@ class RecordingLibrary {
   std::uint32_t dataLength_ = 0;
   std::map<std::uint16_t, PdoAnswer> pdos_;
   NodeAnswer node_;
+  Request request_;
+  std::map<std::string, Handler> handlers_;
 };
 
 }  // namespace ostrel::console::testing
