@@ -18,7 +18,8 @@ function(ostrel_program dir)
   endif()
 endfunction()
 
-# A program's tests: <dir>/tests/*.cpp against the recording library (console_testing);
+# A program's tests: <dir>/tests/*.cpp against the recording library (console_testing), and
+# <dir>/tests/threaded/*.cpp too, with threads of their own (labelled "threaded" for TSan);
 # <dir>/tests/network/*.cpp against the real one on the simulated network in virtual time; and
 # <dir>/tests/twoprocess/*.cpp against the real one with ostrel-sim in another process on a
 # virtualcan bus. Remaining arguments: other programs' dialogs the real-library tests drive too.
@@ -30,6 +31,11 @@ function(ostrel_program_tests dir)
   if(plain)
     ostrel_gtest(${dir}_tests "${dir}" ${plain})
     target_link_libraries(${dir}_tests PRIVATE ${dir}_dialog console_testing GTest::gtest GTest::gtest_main)
+  endif()
+  file(GLOB threaded CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/${dir}/tests/threaded/*.cpp)
+  if(threaded)
+    ostrel_gtest(${dir}_threaded_tests "${dir};threaded" ${threaded})
+    target_link_libraries(${dir}_threaded_tests PRIVATE ${dir}_dialog console_testing GTest::gtest GTest::gtest_main)
   endif()
   file(GLOB network CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/${dir}/tests/network/*.cpp)
   if(network)

@@ -70,6 +70,7 @@ RecordingLibrary& RecordingLibrary::current() {
 }
 
 std::uint16_t RecordingLibrary::record(const std::string& operation, const std::string& arguments) {
+  const std::lock_guard<std::mutex> guard(callsLock_);
   calls_.push_back(operation + "(" + arguments + ")");
   const auto code = codes_.find(operation);
   return code == codes_.end() ? 0 : code->second;

@@ -3,10 +3,13 @@
 // console tests in their place. While a RecordingLibrary exists, every operation it stands for
 // appends one line with its exact arguments to calls() — "Ostrel_NodeAdd(0, 3, 1, 15, 200, 1)" —
 // and returns the result the test scripted for it (0 unless told). Only one exists at a time.
+// Operations may be called from several threads at once while the script stays as it is.
 // Operations called with none in place end the test process with a message.
 
+#include <atomic>
 #include <cstdint>
 #include <map>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -77,8 +80,8 @@ class RecordingLibrary {
   Handler handler(const std::string& kind) const;
   void install(const std::string& kind, Handler installed) { handlers_[kind] = installed; }
   // The controller's digital I/O: what plovan_ReadDI reads, and the DO module's outputs.
-  std::uint32_t inputs = 0;
-  std::uint32_t outputs = 0;
+  std::atomic<std::uint32_t> inputs = 0;
+  std::atomic<std::uint32_t> outputs = 0;
 
   const std::vector<std::string>& calls() const { return calls_; }
   void clearCalls() { calls_.clear(); }
@@ -90,6 +93,7 @@ class RecordingLibrary {
   std::uint32_t dataLength() const { return dataLength_; }
 
  private:
+  std::mutex callsLock_;  // handlers record from the library's threads
   std::vector<std::string> calls_;
   std::map<std::string, std::uint16_t> codes_;
   std::int32_t port_ = 7;
