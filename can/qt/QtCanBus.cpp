@@ -2,6 +2,7 @@
 
 #include <QCanBus>
 #include <QCanBusDevice>
+#include <QNetworkProxy>
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -178,6 +179,9 @@ QtCanBus::Opened QtCanBus::open(Options options) {
   std::unique_ptr<QtCanBus> bus(new QtCanBus(std::move(options)));
   std::promise<std::string> outcome;
   const bool running = QtCanRuntime::instance().run([&] {
+    // The virtual bus's link is a TCP connection on this machine: it never goes through a proxy,
+    // and asking the system for one starts a resolver thread for nothing.
+    if (plugin == QLatin1String("virtualcan")) QNetworkProxy::setApplicationProxy(QNetworkProxy::NoProxy);
     const QStringList installed = QCanBus::instance()->plugins();
     if (!installed.contains(plugin)) {
       outcome.set_value("no Qt CAN plugin '" + plugin.toStdString() + "' (installed: " +

@@ -5,10 +5,39 @@
 #include <QObject>
 
 #include <cstdlib>
+#include <functional>
+#include <mutex>
 #include <future>
 #include <utility>
 
 namespace ostrel::can {
+namespace {
+
+// Runs the posted tasks when woken. A wake-up is an event posted under the task queue's lock, and
+// read here under it too: Qt hands events between threads by locks of its own, which
+// ThreadSanitizer cannot see, so the queue's lock is what orders the event for it.
+class Wakeup final : public QObject {
+ public:
+  static constexpr QEvent::Type kType = QEvent::User;
+  Wakeup(std::mutex& queueLock, std::function<void()> onWake) : queueLock_(queueLock), onWake_(std::move(onWake)) {}
+
+  bool event(QEvent* event) override {
+    bool wake = false;
+    {
+      const std::lock_guard lock(queueLock_);
+      wake = event->type() == kType;
+    }
+    if (!wake) return QObject::event(event);
+    onWake_();
+    return true;
+  }
+
+ private:
+  std::mutex& queueLock_;
+  std::function<void()> onWake_;
+};
+
+}  // namespace
 
 QtCanRuntime& QtCanRuntime::instance() {
   // Never destroyed: the exit handlers stop its thread, and objects of plugins may still refer
@@ -32,7 +61,7 @@ void QtCanRuntime::loop(std::promise<void>& ready) {
     new QCoreApplication(argc, argv);
   }
   QEventLoop eventLoop;
-  QObject context;
+  Wakeup context(mutex_, [this] { runPosted(); });
   context_ = &context;
   loop_ = &eventLoop;
   ready.set_value();
@@ -44,7 +73,7 @@ bool QtCanRuntime::post(Task task) {
   if (stopped_) return false;
   tasks_.push_back(std::move(task));
   // One wake-up per batch; posted under the lock so that it is queued before stop()'s quit.
-  if (tasks_.size() == 1) QMetaObject::invokeMethod(context_, [this] { runPosted(); }, Qt::QueuedConnection);
+  if (tasks_.size() == 1) QCoreApplication::postEvent(context_, new QEvent(Wakeup::kType));
   return true;
 }
 
@@ -85,7 +114,8 @@ void QtCanRuntime::stop() {
     const std::lock_guard lock(mutex_);
     if (stopped_) return;
     stopped_ = true;
-    QMetaObject::invokeMethod(context_, [this] { loop_->quit(); }, Qt::QueuedConnection);
+    // By name, not by functor, for the reason Wakeup gives.
+    QMetaObject::invokeMethod(loop_, "quit", Qt::QueuedConnection);
   }
   // An exit() called on the I/O thread itself cannot wait for it.
   if (onIoThread())
