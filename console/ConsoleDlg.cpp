@@ -299,7 +299,7 @@ void CConsoleDlg::OnRemoveNode() {
     m_nodeId.EnableWindow(TRUE);
   }
   SwitchNodeControls(false);
-  // The monitor's timer keeps running: it shows nothing until a node is chosen again.
+  // The monitor's timer keeps running: its passes go on asking about the chosen node.
   if (settings_.timer == DialogTimer::WhileMasterRuns) EmptyResultList();
   OnNodeRemoved();
 }

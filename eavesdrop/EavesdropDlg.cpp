@@ -132,7 +132,9 @@ void CEavesdropDlg::OnLoadEds() {
   const CString path = dialog.GetPathName();
   const std::size_t bytes = std::strlen(path.GetString());
   if (bytes > kEdsPathMax) {
-    ReportError("EDS File Path Too Long = %d bytes (99 at most)", static_cast<std::uint16_t>(std::min<std::size_t>(bytes, 0xFFFF)));
+    CString format;
+    format.Format("EDS File Path Too Long = %%d bytes (%zu at most)", kEdsPathMax);
+    ReportError(format, static_cast<std::uint16_t>(std::min<std::size_t>(bytes, 0xFFFF)));
     return;
   }
   char buffer[kEdsPathMax + 1] = {};
@@ -189,7 +191,7 @@ void CEavesdropDlg::RefreshMonitor() {
                                                    {Ostrel_TxPdoIdsGet, "TxPDO %X : "}};
   for (const auto& [idsGet, format] : directions) {
     std::uint8_t count = 0;
-    std::uint16_t cobIds[OSTREL_PDO_IDS_MAX];
+    std::uint16_t cobIds[OSTREL_PDO_IDS_MAX] = {};
     state.lastError = idsGet(state.slot, node, &count, cobIds, state.mode);
     if (state.lastError != 0) continue;
     // A count beyond the list is the library's fault: only the list is read.

@@ -128,7 +128,7 @@ void CProcDataDlg::OnRemote() {
   console::ConsoleState& state = console::console();
   const auto cobId = static_cast<std::uint16_t>(console::ReadHex(m_cobId));
   std::uint8_t replyLength = 0;
-  std::uint8_t reply[OSTREL_PDO_MAX];
+  std::uint8_t reply[OSTREL_PDO_MAX] = {};
   const std::uint16_t result = Ostrel_PdoRemote(state.slot, cobId, &replyLength, reply, state.mode);
   if (!StoreResult(result, "PDO Remote Error, = %d")) return;
   // A length beyond the buffer is the library's fault: the line shows the buffer, no more.

@@ -3,7 +3,7 @@
 // and closed again at once, in one write:
 //   shown
 //   caption: <its window title>
-//   controls: <how many of its controls are visible, counting those with a name>
+//   controls: <how many of its controls with a name (labels have none) are visible>
 // The start-up benchmark waits for "shown"; the opening check under a display also reads the rest.
 
 #include <QObject>

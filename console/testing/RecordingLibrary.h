@@ -38,7 +38,8 @@ class RecordingLibrary {
   }
 
   // What Ostrel_PdoRead hands over for the COB-ID: its result (15, nothing received yet, for a
-  // COB-ID with no answer), the ready flag, the data and its length (which may exceed the data).
+  // COB-ID with no answer; answer() does not apply), the ready flag, the data and its length
+  // (which may exceed the data).
   struct PdoAnswer {
     std::uint16_t code = 0;
     std::uint8_t ready = 1;

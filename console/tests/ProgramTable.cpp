@@ -100,13 +100,17 @@ std::vector<std::string> ProgramFixture::boxes() const {
 }
 
 std::vector<std::string> ProgramFixture::calls() const {
-  static const char* const consoleOperations[] = {"uart_Open(",           "uart_Close(",           "Ostrel_SlowRateTune(",
-                                                  "Ostrel_MasterInit(",   "Ostrel_MasterShutdown(", "Ostrel_NodeAdd(",
-                                                  "Ostrel_NodeRemove("};
+  // What the programs do in their own steps after the console's (Eavesdrop's listen mode, PDO
+  // declarations and monitor, IoResponder's installs); every other call is the console's.
+  static const char* const programSteps[] = {
+      "Ostrel_ListenModeSet(", "Ostrel_EmcyIdSet(",   "Ostrel_PdoInstall(",   "Ostrel_NodeStateGet(",
+      "Ostrel_EmcyIdGet(",     "Ostrel_EmcyRead(",    "Ostrel_RxPdoIdsGet(",  "Ostrel_TxPdoIdsGet(",
+      "Ostrel_PdoRead(",       "Ostrel_SdoReadIsrInstall(", "Ostrel_SdoWriteIsrInstall(",
+      "Ostrel_OutputPdoIsrInstall(", "Ostrel_RemotePdoIsrInstall("};
   std::vector<std::string> calls;
   for (const std::string& call : library.calls())
-    if (std::any_of(std::begin(consoleOperations), std::end(consoleOperations),
-                    [&call](const char* operation) { return call.starts_with(operation); }))
+    if (std::none_of(std::begin(programSteps), std::end(programSteps),
+                     [&call](const char* step) { return call.starts_with(step); }))
       calls.push_back(call);
   return calls;
 }

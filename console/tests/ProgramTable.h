@@ -52,8 +52,8 @@ class ProgramFixture {
   // The texts of the error boxes shown so far.
   std::vector<std::string> boxes() const;
   bool timerRunning() const;
-  // The console's own calls of the library and SDK, in order; the programs' own steps (Eavesdrop's
-  // listen mode, PDO declarations and monitor) are left out.
+  // The calls of the library and SDK, in order, without the programs' own steps that follow the
+  // console's (Eavesdrop's listen mode, PDO declarations and monitor; IoResponder's installs).
   std::vector<std::string> calls() const;
 
   const ProgramCase& program;

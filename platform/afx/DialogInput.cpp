@@ -76,7 +76,7 @@ std::optional<std::string> DialogInput::takeSelection(int id, char32_t character
 
 bool DialogInput::pressDelete(int id) {
   Control* control = reachableControl(id);
-  if (!control) return false;
+  if (!control || !control->hasEditField()) return false;
   window_.setFocus(*control);
   if (!swallowed(*control, WM_KEYDOWN, VK_DELETE)) control->deleteForward();
   return true;

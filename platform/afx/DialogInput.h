@@ -24,8 +24,8 @@
 // - Copy and cut are Ctrl+C and Ctrl+X, the characters 0x03 and 0x18 through PreTranslateMessage
 //   likewise; what gets through hands the selection to the realisation's clipboard, and a cut
 //   takes it out of the field. Other control characters (Ctrl+Z among them) change nothing.
-// - The Delete key is WM_KEYDOWN VK_DELETE to the control through PreTranslateMessage; then the
-//   selection, or the character after the caret, goes.
+// - The Delete key in an edit field is WM_KEYDOWN VK_DELETE to the control through
+//   PreTranslateMessage; then the selection, or the character after the caret, goes.
 // - Enter and Escape are WM_KEYDOWN to the focused control (or to the dialog) through
 //   PreTranslateMessage, whose CDialog base ends or commands the dialog (Dialog.h).
 // - Closing the window sends WM_CLOSE; the caption's OK button (WS_EX_CAPTIONOKBTN) IDOK.

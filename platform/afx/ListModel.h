@@ -25,7 +25,6 @@ class ListModel {
   int count() const { return items_.size(); }
   // index in [0, count()).
   std::string_view item(int index) const { return items_[index]; }
-  std::size_t bytesHeld() const { return items_.bytesHeld(); }
   // -1: nothing selected.
   int selection() const { return selection_; }
   // An index out of range, -1 included, selects nothing and answers false.

@@ -103,7 +103,6 @@ std::vector<std::string> Control::items() const {
   return copy;
 }
 
-std::size_t Control::itemBytes() const { return list_ ? list_->bytesHeld() : 0; }
 
 int Control::selection() const { return list_ ? list_->selection() : -1; }
 

@@ -93,8 +93,6 @@ class Control final : public Window {
   std::string_view item(int index) const { return list_->item(index); }
   // A copy of every item, for a test to compare.
   std::vector<std::string> items() const;
-  // Bytes the list holds for its items.
-  std::size_t itemBytes() const;
   int selection() const;
   bool hasEditField() const { return edit_.has_value(); }
   std::size_t limit() const;

@@ -87,15 +87,16 @@ bool renderIcons(const QString& directory) {
 }  // namespace ostrel::console::render
 
 int main(int argc, char** argv) {
-  const std::string mode = argc == 3 ? argv[1] : "";
+  // Qt's own options (-platform ...) may come first; the mode is the first other argument.
+  const std::string mode = argc >= 3 ? argv[argc - 2] : "";
   if (mode != "screens" && mode != "screens-200" && mode != "icons") {
-    std::fputs("usage: ostrel-render screens|screens-200|icons <directory>\n", stderr);
+    std::fputs("usage: ostrel-render [Qt options] screens|screens-200|icons <directory>\n", stderr);
     return 2;
   }
   if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
   setenv("QT_SCALE_FACTOR", mode == "screens-200" ? "2" : "1", 1);
   QApplication application(argc, argv);
-  const QString directory = QString::fromLocal8Bit(argv[2]);
+  const QString directory = QString::fromLocal8Bit(argv[argc - 1]);
   const bool ok = mode == "icons" ? ostrel::console::render::renderIcons(directory)
                                   : ostrel::console::render::renderScreens(directory, mode == "screens-200");
   return ok ? 0 : 1;

@@ -4,10 +4,8 @@
 
 #include <string>
 
-#include "console/PlovanSDK.h"
-#include "console/testing/OpenedProgram.h"
+#include "console/testing/NetworkProgram.h"
 #include "dictfetch/DictFetchDlg.h"
-#include "platform/ostrel/Testing.h"
 
 namespace ostrel::dictfetch {
 namespace {
@@ -15,14 +13,6 @@ namespace {
 using Items = std::vector<std::string>;
 
 struct DictFetchNetworkTest : ::testing::Test {
-  DictFetchNetworkTest() { library::testing::useVirtualTime(true); }
-  ~DictFetchNetworkTest() override {
-    opened.reset();
-    // The port stays open for a program's run; the next test's program opens it again.
-    uart_Close(console::console().port);
-    library::testing::useVirtualTime(false);
-  }
-
   std::string read(std::string_view index, std::string_view subIndex) {
     program.retype(kIndexEdit, index);
     program.retype(kSubIndexEdit, subIndex);
@@ -31,11 +21,9 @@ struct DictFetchNetworkTest : ::testing::Test {
     return results.selection() < 0 ? "" : results.items()[static_cast<std::size_t>(results.selection())];
   }
 
-  // Closed (its master shut down) before virtual time is switched off.
-  std::unique_ptr<console::testing::OpenedProgram<CDictFetchDlg>> opened =
-      std::make_unique<console::testing::OpenedProgram<CDictFetchDlg>>();
-  console::testing::OpenedProgram<CDictFetchDlg>& program = *opened;
-  afx::testing::Driver& driver = program.driver;
+  console::testing::NetworkProgram<CDictFetchDlg> network;
+  console::testing::OpenedProgram<CDictFetchDlg>& program = network.program();
+  afx::testing::Driver& driver = network.driver();
 };
 
 std::string hexBytes(std::string_view text) {

@@ -2,16 +2,12 @@
 // device that the network's plant master drives, and seeing its EMCY when it faults.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <string>
 
 #include "can/Frame.h"
-#include "console/ConsoleSettings.h"
-#include "console/PlovanSDK.h"
-#include "console/testing/OpenedProgram.h"
+#include "console/testing/NetworkProgram.h"
 #include "eavesdrop/EavesdropDlg.h"
 #include "platform/ostrel/SimulatedNetwork.h"
-#include "platform/ostrel/Testing.h"
 #include "sim/SimulatedNetwork.h"
 
 namespace ostrel::eavesdrop {
@@ -20,30 +16,17 @@ namespace {
 using Items = std::vector<std::string>;
 
 struct EavesdropNetworkTest : ::testing::Test {
-  EavesdropNetworkTest() { library::testing::useVirtualTime(true); }
-  ~EavesdropNetworkTest() override {
-    opened.reset();
-    uart_Close(console::console().port);
-    library::testing::useVirtualTime(false);
-  }
-
-  // The bus and the dialog's timer, side by side, for that many monitor passes.
-  void run(int passes) {
-    for (int pass = 0; pass < passes; ++pass) {
-      library::testing::advance(canopen::fromMillis(console::kDialogTimerPeriod_ms));
-      driver.advance(std::chrono::milliseconds(console::kDialogTimerPeriod_ms));
-    }
-  }
   std::string lineStarting(const std::string& prefix) const {
     for (const std::string& line : driver.control(kMonitorList).items())
       if (line.starts_with(prefix)) return line;
     return "";
   }
 
-  std::unique_ptr<console::testing::OpenedProgram<CEavesdropDlg>> opened =
-      std::make_unique<console::testing::OpenedProgram<CEavesdropDlg>>();
-  console::testing::OpenedProgram<CEavesdropDlg>& program = *opened;
-  afx::testing::Driver& driver = program.driver;
+  void run(int ticks) { network.run(ticks); }
+
+  console::testing::NetworkProgram<CEavesdropDlg> network;
+  console::testing::OpenedProgram<CEavesdropDlg>& program = network.program();
+  afx::testing::Driver& driver = network.driver();
 };
 
 TEST_F(EavesdropNetworkTest, AFullPassShowsTheNodeAndItsFault) {
@@ -57,9 +40,12 @@ TEST_F(EavesdropNetworkTest, AFullPassShowsTheNodeAndItsFault) {
   ASSERT_EQ(lines.size(), 10u) << ::testing::PrintToString(lines);
   EXPECT_EQ(lines[0], "EMCY 83 : 00 00 00 00 00 00 00 00 ");  // none received yet
   EXPECT_EQ(lines[1], "NMT State: Operation mode");           // started by the plant master
-  // The digital outputs the plant master writes, and the inputs the device sends.
-  EXPECT_NE(lineStarting("RxPDO 203 : "), "RxPDO 203 : 00 00 00 00 00 00 00 00 ");
-  EXPECT_NE(lineStarting("TxPDO 183 : "), "TxPDO 183 : 00 00 00 00 00 00 00 00 ");
+  // The digital outputs the plant master writes, and the inputs the device sends: a lit bit each.
+  for (const char* pdo : {"RxPDO 203 : ", "TxPDO 183 : "}) {
+    const std::string line = lineStarting(pdo);
+    ASSERT_FALSE(line.empty()) << pdo;
+    EXPECT_NE(line, pdo + std::string("00 00 00 00 00 00 00 00 "));
+  }
 
   // Another master on the bus switches on every digital output: the device switches them off
   // again and says why: output overload, the error register, the refused pattern.
@@ -68,6 +54,11 @@ TEST_F(EavesdropNetworkTest, AFullPassShowsTheNodeAndItsFault) {
   other.send(*can::Frame::make(0x203, allOn));
   run(10);  // at 10 kbit/s the bus is busy: the frame waits its turn
   EXPECT_EQ(lineStarting("EMCY 83 : "), "EMCY 83 : 10 23 03 FF FF 00 00 00 ");
+
+  // Removed, the node is still asked about on every pass; the library knows nothing of it.
+  driver.click(kRemoveNodeButton);
+  run(3);
+  EXPECT_EQ(driver.control(kMonitorList).items(), Items{});
 }
 
 TEST_F(EavesdropNetworkTest, LoadEdsTakesTheNodesPdosFromOurFileAndAnotherTools) {

@@ -2,41 +2,23 @@
 // remote master exercises the module as a device, and the event lines reach the list.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <string>
 
-#include "console/ConsoleSettings.h"
-#include "console/Ostrel.h"
 #include "console/PlovanSDK.h"
-#include "console/testing/OpenedProgram.h"
+#include "console/testing/NetworkProgram.h"
 #include "ioresponder/IoResponderDlg.h"
 #include "ioresponder/PendingLine.h"
-#include "platform/ostrel/Testing.h"
 
 namespace ostrel::ioresponder {
 namespace {
 
 struct IoResponderNetworkTest : ::testing::Test {
-  IoResponderNetworkTest() {
-    library::testing::useVirtualTime(true);
-    TakePendingLine();
-  }
-  ~IoResponderNetworkTest() override {
-    opened.reset();  // closes the port; the master keeps serving until the process ends
-    Ostrel_MasterShutdown(0);
-    library::testing::useVirtualTime(false);
-  }
-  void run(int ticks) {
-    for (int tick = 0; tick < ticks; ++tick) {
-      library::testing::advance(canopen::fromMillis(console::kDialogTimerPeriod_ms));
-      driver.advance(std::chrono::milliseconds(console::kDialogTimerPeriod_ms));
-    }
-  }
+  IoResponderNetworkTest() { TakePendingLine(); }  // the slot lives for the whole process
+  void run(int ticks) { network.run(ticks); }
 
-  std::unique_ptr<console::testing::OpenedProgram<CIoResponderDlg>> opened =
-      std::make_unique<console::testing::OpenedProgram<CIoResponderDlg>>();
-  console::testing::OpenedProgram<CIoResponderDlg>& program = *opened;
-  afx::testing::Driver& driver = program.driver;
+  console::testing::NetworkProgram<CIoResponderDlg> network;
+  console::testing::OpenedProgram<CIoResponderDlg>& program = network.program();
+  afx::testing::Driver& driver = network.driver();
 };
 
 TEST_F(IoResponderNetworkTest, TheRemoteMastersRequestsBecomeEventLines) {

@@ -21,11 +21,13 @@ bool isTyped(char32_t character) {
   return character == EditModel::kBackspace || (character >= 0x20 && character != 0x7f);
 }
 
-// The characters a key types. With Ctrl held a letter types its control character (Ctrl+Z is
-// 0x1A), whatever text the platform put in the event, and other keys type nothing.
+// The characters a key types. With Ctrl held (and not Alt: Ctrl+Alt is AltGr on some keyboards)
+// a letter types its control character (Ctrl+Z is 0x1A), whatever text the platform put in the
+// event, and other keys type nothing.
 std::u32string typedCharacters(const QKeyEvent& key) {
   const QList<uint> text = key.text().toUcs4();
-  if (!(key.modifiers() & Qt::ControlModifier)) return {text.begin(), text.end()};
+  const Qt::KeyboardModifiers modifiers = key.modifiers();
+  if (!(modifiers & Qt::ControlModifier) || (modifiers & Qt::AltModifier)) return {text.begin(), text.end()};
   if (text.size() != 1) return {};
   const char32_t character = text.front();
   if (character < 0x20) return {character};
@@ -38,7 +40,7 @@ bool movesOnly(const QKeyEvent& key) {
   switch (key.key()) {
     case Qt::Key_Left: case Qt::Key_Right: case Qt::Key_Up: case Qt::Key_Down:
     case Qt::Key_Home: case Qt::Key_End: case Qt::Key_PageUp: case Qt::Key_PageDown:
-    case Qt::Key_Tab: case Qt::Key_Backtab:
+    case Qt::Key_Tab: case Qt::Key_Backtab: case Qt::Key_F4:  // F4 opens a combo box's list
     case Qt::Key_Shift: case Qt::Key_Control: case Qt::Key_Alt: case Qt::Key_Meta: case Qt::Key_AltGr:
       return true;
     default:
@@ -89,6 +91,8 @@ bool KeyFilter::eventFilter(QObject* watched, QEvent* event) {
 // typed characters; keys that only move the caret or the selection (or a combo box's entry)
 // stay with Qt, and every other key is swallowed.
 bool KeyFilter::editKey(DialogInput& input, const Control& control, QWidget& widget, const QKeyEvent& key) {
+  // Qt keeps its own caret and selection, direction included, for the keys that only move them.
+  if (movesOnly(key)) return false;
   handOverCaret(input, control, widget);
   const int id = control.id();
   if (key.matches(QKeySequence::Paste)) {
@@ -98,8 +102,6 @@ bool KeyFilter::editKey(DialogInput& input, const Control& control, QWidget& wid
     if (selected && !selected->empty()) QGuiApplication::clipboard()->setText(QString::fromStdString(*selected));
   } else if (key.key() == Qt::Key_Delete && !(key.modifiers() & ~Qt::KeypadModifier)) {
     input.pressDelete(id);
-  } else if (movesOnly(key)) {
-    return false;
   } else {
     for (const char32_t character : typedCharacters(key)) input.type(id, character);
   }

@@ -1,8 +1,8 @@
 #pragma once
 // A list box's widget. It draws only the lines in sight, read from the core's list, one row of
-// the font's height each, so it shows millions of lines and takes one more in constant time: the
-// core's insert, a repaint of what is in sight if the line is, and a new scroll range a moment
-// later for all the lines that came meanwhile.
+// the font's height each, so it shows millions of lines and keeps nothing per line: one more line
+// costs the core's insert, a repaint of what is in sight if the line is, and a new scroll range a
+// moment later for all the lines that came meanwhile.
 //
 // A click on a line and the arrow, page, Home and End keys ask for a line through the pick
 // handler; the core decides, and the widget then shows the core's selection, scrolled into sight.
@@ -21,7 +21,8 @@ class LineListView final : public QAbstractScrollArea {
 
   void setPickHandler(std::function<void(int)> handler) { pick_ = std::move(handler); }
 
-  // The core added a line at index; the lines shown from the top stay where they are.
+  // The core added a line at index. The top line's index stays, so a line added above the lines
+  // in sight moves them down by one, as a list box does.
   void lineAdded(int index);
   // The core changed every line (filled or emptied the list).
   void linesChanged();

@@ -154,11 +154,12 @@ void QtDialogView::changed(const Window& window, Aspect aspect) {
 }
 
 void QtDialogView::itemAdded(const Control& control, int index) {
-  QWidget& widget = *widgets_.at(&control);
-  if (auto* list = dynamic_cast<LineListView*>(&widget))
+  const auto found = widgets_.find(&control);
+  if (found == widgets_.end()) return;
+  if (auto* list = dynamic_cast<LineListView*>(found->second))
     list->lineAdded(index);
   else
-    mirror(control, widget, Aspect::Items);
+    mirror(control, *found->second, Aspect::Items);
 }
 
 void QtDialogView::flushPending() {

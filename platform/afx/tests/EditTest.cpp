@@ -111,7 +111,8 @@ TEST_F(Edit, DeleteCutAndCopyWorkOnTheSelectionOrTheNextCharacter) {
   ASSERT_TRUE(driver.select(kCode, {0, 4}));
   EXPECT_EQ(driver.cut(kCode), std::nullopt);
   EXPECT_EQ(driver.control(kCode).text(), "1234");
-  EXPECT_EQ(driver.copy(kStart), std::nullopt);  // a button has no text to copy
+  EXPECT_EQ(driver.copy(kStart), std::nullopt);  // a button has no text to copy, nor to delete
+  EXPECT_FALSE(driver.pressDelete(kStart));
 }
 
 }  // namespace

@@ -2,15 +2,11 @@
 // device's changing inputs, Remote gets its answer, and PDO Write sets its outputs.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <set>
 #include <string>
 
-#include "console/ConsoleSettings.h"
 #include "console/Ostrel.h"
-#include "console/PlovanSDK.h"
-#include "console/testing/OpenedProgram.h"
-#include "platform/ostrel/Testing.h"
+#include "console/testing/NetworkProgram.h"
 #include "procdata/ProcDataDlg.h"
 
 namespace ostrel::procdata {
@@ -19,20 +15,6 @@ namespace {
 using Items = std::vector<std::string>;
 
 struct ProcDataNetworkTest : ::testing::Test {
-  ProcDataNetworkTest() { library::testing::useVirtualTime(true); }
-  ~ProcDataNetworkTest() override {
-    opened.reset();
-    uart_Close(console::console().port);
-    library::testing::useVirtualTime(false);
-  }
-
-  // The bus and the dialog's timer, side by side, for that many poll ticks.
-  void run(int ticks) {
-    for (int tick = 0; tick < ticks; ++tick) {
-      library::testing::advance(canopen::fromMillis(console::kDialogTimerPeriod_ms));
-      driver.advance(std::chrono::milliseconds(console::kDialogTimerPeriod_ms));
-    }
-  }
   // The lines that start with prefix.
   Items linesOf(const std::string& prefix) const {
     Items lines;
@@ -47,10 +29,11 @@ struct ProcDataNetworkTest : ::testing::Test {
     ASSERT_TRUE(driver.messageBoxes().empty()) << driver.messageBoxes()[0].text;
   }
 
-  std::unique_ptr<console::testing::OpenedProgram<CProcDataDlg>> opened =
-      std::make_unique<console::testing::OpenedProgram<CProcDataDlg>>();
-  console::testing::OpenedProgram<CProcDataDlg>& program = *opened;
-  afx::testing::Driver& driver = program.driver;
+  void run(int ticks) { network.run(ticks); }
+
+  console::testing::NetworkProgram<CProcDataDlg> network;
+  console::testing::OpenedProgram<CProcDataDlg>& program = network.program();
+  afx::testing::Driver& driver = network.driver();
 };
 
 TEST_F(ProcDataNetworkTest, ThePollListsEachNewInputFrameAndStopsWithRemoveNode) {

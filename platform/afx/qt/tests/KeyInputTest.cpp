@@ -98,5 +98,19 @@ TEST_F(KeyInput, TheEditingKeysGoThroughTheCoreAndNothingElseEditsTheField) {
   EXPECT_EQ(dialog.typed, (Typed{{kCode, DialogInput::kCutCharacter}, {kCode, U'\x1a'}, {kCode, U'\b'}}));
 }
 
+TEST_F(KeyInput, KeysThatOnlyMoveKeepQtsSelectionAndItsDirection) {
+  auto& code = static_cast<QLineEdit&>(widget(kCode));
+  code.setFocus();
+  dialog.m_code.SetWindowText("1234");
+  code.setCursorPosition(4);
+  QTest::keyClick(&code, Qt::Key_Left, Qt::ShiftModifier);
+  QTest::keyClick(&code, Qt::Key_Left, Qt::ShiftModifier);
+  EXPECT_EQ(code.selectedText(), "34");
+  QTest::keyClick(&code, Qt::Key_Home, Qt::ShiftModifier);
+  EXPECT_EQ(code.selectedText(), "1234");
+  typeText(code, "9");
+  EXPECT_EQ(window->control(kCode)->text(), "9");
+}
+
 }  // namespace
 }  // namespace ostrel::afx::qt::tests
