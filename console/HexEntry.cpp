@@ -14,12 +14,12 @@ bool IsHexKey(WPARAM character) {
 
 bool DropsNonHexKey(const MSG* pMsg) { return pMsg->message == WM_CHAR && !IsHexKey(pMsg->wParam); }
 
-unsigned long ReadHex(const CWnd& control) {
+unsigned long ReadNumber(const CWnd& control, int base) {
   CString text;
   control.GetWindowText(text);
   const std::u32string characters = afx::utf8::decode(text.GetString());
   const std::wstring wide(characters.begin(), characters.end());
-  return std::wcstoul(wide.c_str(), nullptr, 16);
+  return std::wcstoul(wide.c_str(), nullptr, base);
 }
 
 void AppendBytes(CString& line, std::span<const std::uint8_t> bytes) {

@@ -13,9 +13,11 @@ bool IsHexKey(WPARAM character);
 // True when pMsg is a typed character (WM_CHAR) the filter drops.
 bool DropsNonHexKey(const MSG* pMsg);
 
-// The control's whole text as an unsigned base-16 number, as wcstoul reads it: up to the first
-// character that is no hexadecimal digit; an empty text gives 0. Callers keep the low bits.
-unsigned long ReadHex(const CWnd& control);
+// The control's whole text as an unsigned number in base (10 or 16), as wcstoul reads it: leading
+// blanks skipped, up to the first character that is no digit of the base; an empty text gives 0.
+// Callers keep the low bits.
+unsigned long ReadNumber(const CWnd& control, int base);
+inline unsigned long ReadHex(const CWnd& control) { return ReadNumber(control, 16); }
 
 // A result line: the head as formatted, then each byte as "%02X " — two upper-case digits and a
 // blank.

@@ -1,6 +1,11 @@
 #include "metronome/MetronomeDlg.h"
 
+#include <cstdint>
+
+#include "console/ConsoleState.h"
 #include "console/ConsoleTemplate.h"
+#include "console/HexEntry.h"
+#include "console/Ostrel.h"
 
 namespace ostrel::metronome {
 namespace {
@@ -49,12 +54,26 @@ afx::DialogTemplate dialogTemplate() {
       });
 }
 
+// Outside the SYNC ID edit only decimal digits, upper-case A-F and backspace pass: the other edits
+// are decimal, and lower-case letters are refused there.
+bool passesElsewhere(WPARAM character) {
+  return (character >= '0' && character <= '9') || (character >= 'A' && character <= 'F') || character == 0x08;
+}
+
+void setHex(CEdit& edit, std::uint16_t value) {
+  CString text;
+  text.Format("%X", static_cast<unsigned>(value));
+  edit.SetWindowText(text);
+}
+
 }  // namespace
 
 BEGIN_MESSAGE_MAP(CMetronomeDlg, console::CConsoleDlg)
 ON_BN_CLICKED(kShutdownButton, OnShutdown)
 ON_BN_CLICKED(kAddNodeButton, OnAddNode)
 ON_BN_CLICKED(kRemoveNodeButton, OnRemoveNode)
+ON_BN_CLICKED(kChangeSyncIdButton, OnChangeSyncId)
+ON_BN_CLICKED(kSendSyncButton, OnSendSync)
 END_MESSAGE_MAP()
 
 CMetronomeDlg::CMetronomeDlg() : CConsoleDlg(dialogTemplate(), kSettings) {}
@@ -76,6 +95,77 @@ void CMetronomeDlg::EnableSyncControls(bool enable) {
   m_syncId.EnableWindow(value);
   m_syncTimer.EnableWindow(value);
   m_sendTimes.EnableWindow(value);
+}
+
+BOOL CMetronomeDlg::PreTranslateMessage(MSG* pMsg) {
+  if (pMsg->message == WM_CHAR) {
+    const bool passes = pMsg->hwnd == m_syncId.m_hWnd ? console::IsHexKey(pMsg->wParam) : passesElsewhere(pMsg->wParam);
+    if (!passes) return TRUE;
+  }
+  return CConsoleDlg::PreTranslateMessage(pMsg);
+}
+
+void CMetronomeDlg::OnProgramInitDialog() {
+  m_syncId.SendMessage(EM_LIMITTEXT, 3);
+  m_syncTimer.SendMessage(EM_LIMITTEXT, 5);
+}
+
+void CMetronomeDlg::OnNodeChosen(bool added) {
+  if (added)
+    ShowNodeSyncId();
+  else
+    m_syncId.SetWindowText("");
+}
+
+void CMetronomeDlg::OnNodeRemoved() {
+  m_syncId.SetWindowText("");
+  ShowSyncList();
+}
+
+void CMetronomeDlg::OnMasterStopped() {
+  m_syncId.SetWindowText("");
+  m_syncList.SendMessage(LB_RESETCONTENT);
+}
+
+void CMetronomeDlg::ShowNodeSyncId() {
+  console::ConsoleState& state = console::console();
+  std::uint16_t cobId = 0;
+  state.lastError = Ostrel_SyncIdGet(state.slot, state.nodeId, &cobId, state.mode);
+  if (state.lastError == 0) setHex(m_syncId, cobId);
+}
+
+void CMetronomeDlg::ShowSyncList() {
+  console::ConsoleState& state = console::console();
+  m_syncList.SendMessage(LB_RESETCONTENT);
+  std::uint16_t cobIds[OSTREL_SYNC_TABLE] = {};
+  std::uint16_t periods[OSTREL_SYNC_TABLE] = {};
+  std::uint32_t counts[OSTREL_SYNC_TABLE] = {};
+  state.lastError = Ostrel_SyncListGet(state.slot, cobIds, periods, counts, state.mode);
+  if (state.lastError != 0) return;
+  for (std::size_t entry = 0; entry < OSTREL_SYNC_TABLE && cobIds[entry] != 0; ++entry) {
+    CString line;
+    line.Format("SYNC: %X , Timer: %u , Times: %lu", static_cast<unsigned>(cobIds[entry]),
+                static_cast<unsigned>(periods[entry]), static_cast<unsigned long>(counts[entry]));
+    m_syncList.SendMessage(LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(line.GetString()));
+  }
+}
+
+// The node's COB-ID is read back whether or not the change went through.
+void CMetronomeDlg::OnChangeSyncId() {
+  console::ConsoleState& state = console::console();
+  auto cobId = static_cast<std::uint16_t>(console::ReadHex(m_syncId));
+  StoreResult(Ostrel_SyncIdChange(state.slot, state.nodeId, cobId, state.mode), "ChangeSYNCID Error, = %d");
+  state.lastError = Ostrel_SyncIdGet(state.slot, state.nodeId, &cobId, state.mode);
+  if (state.lastError == 0) setHex(m_syncId, cobId);
+}
+
+void CMetronomeDlg::OnSendSync() {
+  const console::ConsoleState& state = console::console();
+  const auto cobId = static_cast<std::uint16_t>(console::ReadHex(m_syncId));
+  const auto period = static_cast<std::uint16_t>(console::ReadNumber(m_syncTimer, 10));
+  const auto times = static_cast<std::uint16_t>(console::ReadNumber(m_sendTimes, 10));
+  if (!StoreResult(Ostrel_SyncSend(state.slot, cobId, period, times, state.mode), "SendSYNCMsg Error, = %d")) return;
+  ShowSyncList();
 }
 
 }  // namespace ostrel::metronome

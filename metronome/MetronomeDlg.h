@@ -21,15 +21,27 @@ enum MetronomeControl : int {
 class CMetronomeDlg : public console::CConsoleDlg {
  public:
   CMetronomeDlg();
+  BOOL PreTranslateMessage(MSG* pMsg) override;
 
   // The SYNC controls: Change SYNC ID, Send SYNC and the three edits.
   void EnableSyncControls(bool enable);
+  // The selected node's SYNC COB-ID into the SYNC ID edit, when the library reports it.
+  void ShowNodeSyncId();
+  // The master's SYNC table into the list, one line an entry up to the first empty one.
+  void ShowSyncList();
 
  protected:
   void DoDataExchange(CDataExchange* pDX) override;
+  afx_msg void OnChangeSyncId();
+  afx_msg void OnSendSync();
   DECLARE_MESSAGE_MAP()
 
   void SwitchNodeControls(bool enable) override { EnableSyncControls(enable); }
+  void OnProgramInitDialog() override;
+  void OnNodeAdded() override { ShowNodeSyncId(); }
+  void OnNodeRemoved() override;
+  void OnMasterStopped() override;
+  void OnNodeChosen(bool added) override;
 
  private:
   CButton m_changeSyncId;

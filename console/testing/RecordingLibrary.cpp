@@ -356,4 +356,37 @@ std::int32_t plovan_WriteDO(std::int32_t handle, std::uint8_t ioSlot, std::uint8
   return PLOVAN_OK;
 }
 
+std::uint16_t Ostrel_SyncIdGet(std::uint8_t slot, std::uint8_t nodeId, std::uint16_t* cobId, std::uint8_t mode) {
+  RecordingLibrary& library = RecordingLibrary::current();
+  const std::uint16_t code = library.record("Ostrel_SyncIdGet", joined({slot, nodeId, mode}));
+  if (code == 0) *cobId = library.syncId;
+  return code;
+}
+
+std::uint16_t Ostrel_SyncIdChange(std::uint8_t slot, std::uint8_t nodeId, std::uint16_t cobId, std::uint8_t mode) {
+  RecordingLibrary& library = RecordingLibrary::current();
+  const std::uint16_t code =
+      library.record("Ostrel_SyncIdChange", joined({slot, nodeId}) + ", " + hex(cobId, 3) + ", " + joined({mode}));
+  if (code == 0) library.syncId = cobId;
+  return code;
+}
+
+std::uint16_t Ostrel_SyncSend(std::uint8_t slot, std::uint16_t cobId, std::uint16_t period_ms, std::uint16_t count,
+                              std::uint8_t mode) {
+  return RecordingLibrary::current().record("Ostrel_SyncSend", joined({slot}) + ", " + hex(cobId, 3) + ", " +
+                                                                   joined({period_ms, count, mode}));
+}
+
+std::uint16_t Ostrel_SyncListGet(std::uint8_t slot, std::uint16_t* cobIds, std::uint16_t* periods_ms,
+                                 std::uint32_t* remaining, std::uint8_t mode) {
+  RecordingLibrary& library = RecordingLibrary::current();
+  const std::uint16_t code = library.record("Ostrel_SyncListGet", joined({slot, mode}));
+  for (std::size_t i = 0; i < library.syncTable.size() && i < OSTREL_SYNC_TABLE; ++i) {
+    cobIds[i] = library.syncTable[i].cobId;
+    periods_ms[i] = library.syncTable[i].period;
+    remaining[i] = library.syncTable[i].count;
+  }
+  return code;
+}
+
 }  // extern "C"

@@ -84,6 +84,17 @@ class RecordingLibrary {
   std::atomic<std::uint32_t> inputs = 0;
   std::atomic<std::uint32_t> outputs = 0;
 
+  // The node's SYNC COB-ID (Ostrel_SyncIdGet; a successful Ostrel_SyncIdChange sets it) and the
+  // master's SYNC table as Ostrel_SyncListGet fills it, entry by entry (at most five, entries
+  // after an empty one included).
+  struct SyncEntry {
+    std::uint16_t cobId;
+    std::uint16_t period;
+    std::uint32_t count;
+  };
+  std::uint16_t syncId = 0x80;
+  std::vector<SyncEntry> syncTable;
+
   const std::vector<std::string>& calls() const { return calls_; }
   void clearCalls() { calls_.clear(); }
 

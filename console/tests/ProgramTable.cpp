@@ -101,12 +101,13 @@ std::vector<std::string> ProgramFixture::boxes() const {
 
 std::vector<std::string> ProgramFixture::calls() const {
   // What the programs do in their own steps after the console's (Eavesdrop's listen mode, PDO
-  // declarations and monitor, IoResponder's installs); every other call is the console's.
+  // declarations and monitor, IoResponder's installs, Metronome's SYNC COB-ID and table); every
+  // other call is the console's.
   static const char* const programSteps[] = {
       "Ostrel_ListenModeSet(", "Ostrel_EmcyIdSet(",   "Ostrel_PdoInstall(",   "Ostrel_NodeStateGet(",
       "Ostrel_EmcyIdGet(",     "Ostrel_EmcyRead(",    "Ostrel_RxPdoIdsGet(",  "Ostrel_TxPdoIdsGet(",
       "Ostrel_PdoRead(",       "Ostrel_SdoReadIsrInstall(", "Ostrel_SdoWriteIsrInstall(",
-      "Ostrel_OutputPdoIsrInstall(", "Ostrel_RemotePdoIsrInstall("};
+      "Ostrel_OutputPdoIsrInstall(", "Ostrel_RemotePdoIsrInstall(", "Ostrel_SyncIdGet(", "Ostrel_SyncListGet("};
   std::vector<std::string> calls;
   for (const std::string& call : library.calls())
     if (std::none_of(std::begin(programSteps), std::end(programSteps),

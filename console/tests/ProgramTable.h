@@ -53,7 +53,8 @@ class ProgramFixture {
   std::vector<std::string> boxes() const;
   bool timerRunning() const;
   // The calls of the library and SDK, in order, without the programs' own steps that follow the
-  // console's (Eavesdrop's listen mode, PDO declarations and monitor; IoResponder's installs).
+  // console's (Eavesdrop's listen mode, PDO declarations and monitor; IoResponder's installs;
+  // Metronome's SYNC COB-ID and table).
   std::vector<std::string> calls() const;
 
   const ProgramCase& program;
