@@ -1,0 +1,61 @@
+// Metronome with the real library on the simulated network, in virtual time: its SYNC makes a
+// device's synchronous transmit PDOs flow, and its list shows the transmissions still to go.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "console/testing/NetworkProgram.h"
+#include "metronome/MetronomeDlg.h"
+
+namespace ostrel::metronome {
+namespace {
+
+struct MetronomeNetworkTest : ::testing::Test {
+  // Whether the master holds new data for the COB-ID since it was last asked.
+  static bool newData(std::uint16_t cobId) {
+    std::uint8_t ready = 0;
+    std::uint8_t length = 0;
+    std::uint8_t data[OSTREL_PDO_MAX] = {};
+    return Ostrel_PdoRead(0, cobId, &ready, &length, data, 1) == 0 && ready != 0;
+  }
+
+  console::testing::NetworkProgram<CMetronomeDlg> network;
+  console::testing::OpenedProgram<CMetronomeDlg>& program = network.program();
+  afx::testing::Driver& driver = network.driver();
+};
+
+TEST_F(MetronomeNetworkTest, SendSyncMakesTheSynchronousPdosFlowAndCountsDown) {
+  driver.click(console::kInitialMasterButton);
+  driver.pick(console::kNodeSelector, 2);
+  driver.click(kAddNodeButton);
+  ASSERT_TRUE(driver.messageBoxes().empty()) << driver.messageBoxes()[0].text;
+  EXPECT_EQ(driver.control(kSyncIdEdit).text(), "80");
+
+  // TPDO2 of the device (its analogue inputs) goes out at every SYNC, and only then.
+  network.run(5);
+  newData(0x283);
+  network.run(5);
+  EXPECT_FALSE(newData(0x283));
+
+  program.retype(kSyncIdEdit, "80");
+  program.retype(kSyncTimerEdit, "100");
+  program.retype(kSendTimesEdit, "20");
+  driver.click(kSendSyncButton);
+  ASSERT_TRUE(driver.messageBoxes().empty()) << driver.messageBoxes()[0].text;
+  EXPECT_EQ(driver.control(kSyncList).items(), std::vector<std::string>{"SYNC: 80 , Timer: 100 , Times: 20"});
+
+  network.run(5);
+  EXPECT_TRUE(newData(0x283));
+
+  // Another Send SYNC on another COB-ID: the list shows both, the first one counted down.
+  program.retype(kSyncIdEdit, "81");
+  program.retype(kSendTimesEdit, "3");
+  driver.click(kSendSyncButton);
+  const std::vector<std::string> lines = driver.control(kSyncList).items();
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(lines[1], "SYNC: 81 , Timer: 100 , Times: 3");
+  EXPECT_EQ(lines[0], "SYNC: 80 , Timer: 100 , Times: 14");  // the first at once, then one every 100 ms
+}
+
+}  // namespace
+}  // namespace ostrel::metronome
