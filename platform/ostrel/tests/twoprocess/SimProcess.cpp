@@ -9,6 +9,7 @@
 
 #include <array>
 #include <thread>
+#include <utility>
 
 extern char** environ;
 
@@ -25,10 +26,10 @@ bool exited(pid_t pid) { return waitpid(pid, nullptr, WNOHANG) == pid; }
 
 }  // namespace
 
-SimProcess::SimProcess(const std::vector<std::string>& arguments) {
+SimProcess::SimProcess(std::string program, const std::vector<std::string>& arguments) {
   std::array<int, 2> out{-1, -1};
   if (pipe2(out.data(), O_CLOEXEC) != 0) return;
-  std::vector<std::string> words{OSTREL_SIM_PROGRAM};
+  std::vector<std::string> words{std::move(program)};
   words.insert(words.end(), arguments.begin(), arguments.end());
   std::vector<char*> argv;
   for (std::string& word : words) argv.push_back(word.data());

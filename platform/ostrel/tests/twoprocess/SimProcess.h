@@ -1,7 +1,7 @@
 #pragma once
-// ostrel-sim in a process of its own, for tests that put the library on the same virtual bus.
-// It is stopped when the guard goes, whatever the test did: SIGTERM (it leaves the bus orderly),
-// then SIGKILL if it lingers, and reaped either way.
+// ostrel-sim (or another program of ours) in a process of its own, for tests that put the library
+// on the same virtual bus. It is stopped when the guard goes, whatever the test did: SIGTERM (it
+// leaves the bus orderly), then SIGKILL if it lingers, and reaped either way.
 
 #include <sys/types.h>
 
@@ -14,7 +14,8 @@ namespace ostrel::library::test {
 
 class SimProcess {
  public:
-  explicit SimProcess(const std::vector<std::string>& arguments);
+  explicit SimProcess(const std::vector<std::string>& arguments) : SimProcess(OSTREL_SIM_PROGRAM, arguments) {}
+  SimProcess(std::string program, const std::vector<std::string>& arguments);
   ~SimProcess();
   SimProcess(const SimProcess&) = delete;
   SimProcess& operator=(const SimProcess&) = delete;

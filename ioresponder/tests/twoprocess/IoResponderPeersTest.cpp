@@ -1,0 +1,160 @@
+// The programs speak CANopen to each other across processes: IoResponder runs in a process of its
+// own as node 5 (ioresponder-peer), ostrel-sim hosts the virtualcan bus with a simulated device as
+// node 1, and DictFetch, DictStore, ProcData and Metronome run here one after another on the same
+// bus, as a person would run them. Real time: each wait is bounded by the library's timeouts or a
+// guard on the other process's output.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <optional>
+#include <string>
+
+#include "can/qt/tests/LoopbackPort.h"
+#include "console/Ostrel.h"
+#include "console/PlovanSDK.h"
+#include "console/testing/OpenedProgram.h"
+#include "dictfetch/DictFetchDlg.h"
+#include "dictstore/DictStoreDlg.h"
+#include "metronome/MetronomeDlg.h"
+#include "platform/ostrel/tests/twoprocess/SimProcess.h"
+#include "procdata/ProcDataDlg.h"
+
+namespace ostrel::ioresponder {
+namespace {
+
+using namespace std::chrono_literals;
+using Items = std::vector<std::string>;
+using library::test::SimProcess;
+
+constexpr int k125kbps = 3;
+constexpr int kResponderNode = 5;
+constexpr int kDeviceNode = 1;
+
+class IoResponderPeers : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const std::uint16_t tcpPort = can::test::freeLoopbackPort();
+    ASSERT_NE(tcpPort, 0);
+    const std::string bus = "virtualcan:tcp://127.0.0.1:" + std::to_string(tcpPort) + "/can0";
+    sim_.emplace(std::vector<std::string>{"--nodes", std::to_string(kDeviceNode), "--rate", "125", bus});
+    ASSERT_TRUE(sim_->waitForOutput("ostrel-sim: devices", 3s)) << sim_->output();
+    ASSERT_EQ(setenv("OSTREL_SLOT0", bus.c_str(), 1), 0);
+    responder_.emplace(OSTREL_IORESPONDER_PEER, std::vector<std::string>{std::to_string(kResponderNode)});
+    ASSERT_TRUE(responder_->waitForOutput("ioresponder: running", 3s)) << responder_->output();
+  }
+  void TearDown() override { unsetenv("OSTREL_SLOT0"); }
+
+  // IoResponder said this, within a guard.
+  ::testing::AssertionResult responderSays(const std::string& text) {
+    if (responder_->waitForOutput(text, 3s)) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "IoResponder did not say \"" << text << "\"; it said:\n"
+                                         << responder_->output();
+  }
+
+  // The program's master started at 125 kbit/s with the node added.
+  template <typename Program>
+  void start(Program& program, int addNodeButton, int node) {
+    program.driver.pick(console::kBaudRateSelector, k125kbps);
+    program.driver.click(console::kInitialMasterButton);
+    program.driver.pick(console::kNodeSelector, node - 1);
+    program.driver.click(addNodeButton);
+    ASSERT_TRUE(program.driver.messageBoxes().empty()) << program.driver.messageBoxes()[0].text;
+  }
+  // Ends the program's run as its process would: window closed, port gone.
+  template <typename Program>
+  static void end(std::optional<Program>& program) {
+    program.reset();
+    uart_Close(console::console().port);
+  }
+
+  std::optional<SimProcess> sim_;
+  std::optional<SimProcess> responder_;
+};
+
+// The line DictFetch selects after a read: the new one.
+std::string selectedLine(const afx::Control& list) {
+  return list.selection() < 0 ? "" : list.items()[static_cast<std::size_t>(list.selection())];
+}
+
+TEST_F(IoResponderPeers, DictFetchAndDictStoreReadAndWriteTheControllersIo) {
+  std::optional<console::testing::OpenedProgram<dictfetch::CDictFetchDlg>> fetch(std::in_place);
+  start(*fetch, dictfetch::kAddNodeButton, kResponderNode);
+  fetch->retype(dictfetch::kIndexEdit, "6000");
+  fetch->retype(dictfetch::kSubIndexEdit, "01");
+  fetch->driver.click(dictfetch::kReadSdoButton);
+  const std::string read = selectedLine(fetch->driver.control(dictfetch::kResultList));
+  ASSERT_TRUE(read.starts_with("6000-01: ")) << read;
+  // The byte read is the one IoResponder answered with.
+  EXPECT_TRUE(responderSays("event: SDO Read 6000-01: " + read.substr(9, 2)));
+  fetch->retype(dictfetch::kSubIndexEdit, "03");
+  fetch->driver.click(dictfetch::kReadSdoButton);
+  EXPECT_EQ(selectedLine(fetch->driver.control(dictfetch::kResultList)), "6000-03: 11 00 09 06 : Read Abort");
+  EXPECT_TRUE(responderSays("event: SDO Abort 6000-03: 11 00 09 06"));
+  end(fetch);
+
+  std::optional<console::testing::OpenedProgram<dictstore::CDictStoreDlg>> store(std::in_place);
+  start(*store, dictstore::kAddNodeButton, kResponderNode);
+  store->retype(dictstore::kIndexEdit, "6200");
+  store->retype(dictstore::kSubIndexEdit, "01");
+  store->retype(dictstore::kDataEdit1, "5A");
+  store->driver.click(dictstore::kSdoSendButton);
+  EXPECT_EQ(store->driver.control(dictstore::kResultList).items(), Items{"6200-01: : Write OK"});
+  EXPECT_TRUE(responderSays("event: SDO Write 6200-01: OK"));
+  EXPECT_TRUE(responderSays("outputs: 005A"));
+  store->retype(dictstore::kIndexEdit, "6000");
+  store->driver.click(dictstore::kSdoSendButton);
+  EXPECT_EQ(store->driver.control(dictstore::kResultList).items(),
+            (Items{"6000-01: 00 00 02 06 : Write Abort", "6200-01: : Write OK"}));
+  EXPECT_TRUE(responderSays("event: SDO Abort 6000-01: 00 00 02 06"));
+  end(store);
+}
+
+TEST_F(IoResponderPeers, ProcDataDrivesTheOutputsAndAsksForTheInputs) {
+  std::optional<console::testing::OpenedProgram<procdata::CProcDataDlg>> proc(std::in_place);
+  start(*proc, procdata::kAddNodeButton, kDeviceNode);
+  proc->retype(procdata::kCobIdEdit, "205");
+  proc->retype(procdata::kDataEdit1, "01");
+  proc->retype(procdata::kDataEdit1 + 1, "80");
+  proc->driver.pick(procdata::kLengthBox, "2");
+  proc->driver.click(procdata::kPdoWriteButton);
+  EXPECT_EQ(proc->driver.control(procdata::kResultList).items(), Items{"205: 01 80 : Write OK"});
+  EXPECT_TRUE(responderSays("event: PDO 205 Output: 01 80"));
+  EXPECT_TRUE(responderSays("outputs: 8001"));
+
+  proc->retype(procdata::kCobIdEdit, "185");
+  proc->driver.click(procdata::kRemoteButton);
+  EXPECT_TRUE(responderSays("event: PDO 185 Remote: "));
+  // The module's TPDO 1 maps nothing: the answer carries no data.
+  EXPECT_EQ(proc->driver.control(procdata::kResultList).items(), (Items{"185: : Remote OK", "205: 01 80 : Write OK"}));
+  end(proc);
+}
+
+TEST_F(IoResponderPeers, MetronomesSyncMakesTheDevicesSynchronousPdosFlow) {
+  std::optional<console::testing::OpenedProgram<metronome::CMetronomeDlg>> metronome(std::in_place);
+  start(*metronome, metronome::kAddNodeButton, kDeviceNode);
+  const auto newData = [](std::uint16_t cobId) {
+    std::uint8_t ready = 0;
+    std::uint8_t length = 0;
+    std::uint8_t data[OSTREL_PDO_MAX] = {};
+    return Ostrel_PdoRead(0, cobId, &ready, &length, data, 1) == 0 && ready != 0;
+  };
+  newData(0x281);
+  metronome->retype(metronome::kSyncIdEdit, "80");
+  metronome->retype(metronome::kSyncTimerEdit, "50");
+  metronome->retype(metronome::kSendTimesEdit, "1000");
+  metronome->driver.click(metronome::kSendSyncButton);
+  ASSERT_TRUE(metronome->driver.messageBoxes().empty()) << metronome->driver.messageBoxes()[0].text;
+  const Items lines = metronome->driver.control(metronome::kSyncList).items();
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_TRUE(lines[0].starts_with("SYNC: 80 , Timer: 50 , Times: ")) << lines[0];
+
+  // The device's TPDO2 goes out at every SYNC: within a second it has arrived here.
+  bool flowed = false;
+  for (const auto guard = std::chrono::steady_clock::now() + 1s; !flowed && std::chrono::steady_clock::now() < guard;)
+    flowed = newData(0x281);
+  EXPECT_TRUE(flowed);
+  end(metronome);
+}
+
+}  // namespace
+}  // namespace ostrel::ioresponder
