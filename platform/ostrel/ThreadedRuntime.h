@@ -11,8 +11,12 @@ namespace ostrel::library {
 
 class ThreadedRuntime final : public SlotRuntime {
  public:
-  // The bus must outlive the runtime.
-  explicit ThreadedRuntime(can::Bus& bus) : executor_(bus) {}
+  static constexpr canopen::Micros kSpinMargin{200};
+
+  // The bus must outlive the runtime. The engine wakes 0.2 ms before each deadline and spins to it:
+  // a SYNC producer then keeps its period to tens of microseconds where the kernel's wake-up alone
+  // is late by a hundred or more, for a few percent of a core.
+  explicit ThreadedRuntime(can::Bus& bus) : executor_(bus, {.spinMargin = kSpinMargin}) {}
 
   void run(const std::function<void()>& task) override { executor_.call(task); }
   canopen::Engine& engine() override { return executor_.engine(); }
