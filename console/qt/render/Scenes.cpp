@@ -96,8 +96,29 @@ const std::vector<Scene>& scenes() {
            input.click(kRemoteButton);
          }}},
        "polling"},
-      {make<metronome::CMetronomeDlg>, {kOpened, kStarted}, ""},
-      {make<ioresponder::CIoResponderDlg>, {kOpened, kStarted}, ""},
+      {make<metronome::CMetronomeDlg>,
+       {kOpened,
+        {"sending", [](afx::DialogInput& input, CConsoleDlg&) {
+           using namespace metronome;
+           startWithNode3(input, kAddNodeButton);
+           retype(input, kSyncTimerEdit, "100");
+           retype(input, kSendTimesEdit, "50");
+           input.click(kSendSyncButton);
+           retype(input, kSyncIdEdit, "81");
+           retype(input, kSyncTimerEdit, "250");
+           retype(input, kSendTimesEdit, "0");
+           input.click(kSendSyncButton);
+         }}},
+       ""},
+      {make<ioresponder::CIoResponderDlg>,
+       {kOpened,
+        {"serving", [](afx::DialogInput& input, CConsoleDlg& dialog) {
+           input.pick(kBaudRateSelector, 3);
+           input.pick(kNodeSelector, 4);  // master ID 5
+           input.click(kInitialMasterButton);
+           runTicks(dialog, 60);  // the network's remote master exercises the module
+         }}},
+       ""},
   };
   return all;
 }
