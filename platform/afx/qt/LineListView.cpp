@@ -9,6 +9,7 @@
 #include <algorithm>
 
 #include "platform/afx/qt/ControlWidgets.h"
+#include "platform/afx/qt/LineListAccessible.h"
 
 namespace ostrel::afx::qt {
 namespace {
@@ -25,6 +26,7 @@ LineListView::LineListView(const Control& control, QWidget* parent) : QAbstractS
   viewport()->setBackgroundRole(QPalette::Base);
   viewport()->setAutoFillBackground(true);
   verticalScrollBar()->setSingleStep(1);
+  installLineListAccessibility();
   rangeTimer_.setSingleShot(true);
   rangeTimer_.setInterval(kRangeDelay_ms);
   QObject::connect(&rangeTimer_, &QTimer::timeout, this, [this] { updateScrollRange(); });
@@ -47,11 +49,13 @@ void LineListView::updateScrollRange() {
 // The scroll bar takes its new range a moment after lines arrive, once for all that came
 // meanwhile: drawing it again costs far more than an insert. Scrolling to a line takes it at once.
 void LineListView::lineAdded(int index) {
+  forgetLineInterfaces(*this);
   if (!rangeTimer_.isActive()) rangeTimer_.start();
   if (index < topLine() + linesInSight() + 1) viewport()->update();
 }
 
 void LineListView::linesChanged() {
+  forgetLineInterfaces(*this);
   updateScrollRange();
   selectionChanged();
   viewport()->update();
@@ -60,6 +64,12 @@ void LineListView::linesChanged() {
 void LineListView::selectionChanged() {
   if (control_.selection() >= 0) scrollIntoSight(control_.selection());
   viewport()->update();
+  announceSelection(*this, control_.selection());
+}
+
+QRect LineListView::lineRect(int line) const {
+  if (line < topLine() || line > topLine() + linesInSight() || line >= control_.itemCount()) return {};
+  return {0, (line - topLine()) * lineHeight(), viewport()->width(), lineHeight()};
 }
 
 void LineListView::scrollIntoSight(int line) {
@@ -74,11 +84,9 @@ void LineListView::scrollIntoSight(int line) {
 void LineListView::paintEvent(QPaintEvent*) {
   QPainter painter(viewport());
   const QPalette::ColorGroup group = isEnabled() ? QPalette::Active : QPalette::Disabled;
-  const int height = lineHeight();
-  const int width = viewport()->width();
   const int last = std::min(control_.itemCount(), topLine() + linesInSight() + 1);
   for (int line = topLine(); line < last; ++line) {
-    const QRect row(0, (line - topLine()) * height, width, height);
+    const QRect row = lineRect(line);
     const bool selected = line == control_.selection();
     if (selected) painter.fillRect(row, palette().brush(group, QPalette::Highlight));
     painter.setPen(palette().color(group, selected ? QPalette::HighlightedText : QPalette::Text));

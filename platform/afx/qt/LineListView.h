@@ -6,6 +6,7 @@
 //
 // A click on a line and the arrow, page, Home and End keys ask for a line through the pick
 // handler; the core decides, and the widget then shows the core's selection, scrolled into sight.
+// Assistive technology sees the lines as list items (LineListAccessible.h).
 
 #include <QAbstractScrollArea>
 #include <QTimer>
@@ -33,6 +34,10 @@ class LineListView final : public QAbstractScrollArea {
   void flushScrollRange() {
     if (rangeTimer_.isActive()) updateScrollRange();
   }
+
+  const Control& control() const { return control_; }
+  // Where the line is drawn in the viewport; a null rect when it is out of sight.
+  QRect lineRect(int line) const;
 
   // The first line in sight, and how many whole lines fit.
   int topLine() const;

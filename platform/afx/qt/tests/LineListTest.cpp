@@ -1,5 +1,6 @@
 // The list box's widget under real mouse and key input: it draws the core's lines from the top
 // line in sight, asks the core for the line clicked or keyed to, and keeps the selection in sight.
+#include <QAccessible>
 #include <QScrollBar>
 #include <QTest>
 #include <string>
@@ -68,6 +69,28 @@ TEST_F(LineList, LinesAddedAboveKeepTheTopLineAndTheProgramsSelectionScrollsInto
   dialog.m_lines.SendMessage(LB_RESETCONTENT);
   EXPECT_EQ(list().verticalScrollBar()->maximum(), 0);
   EXPECT_TRUE(dialog.events.empty());
+}
+
+TEST_F(LineList, AssistiveTechnologySeesTheLinesAsListItems) {
+  for (const char* line : {"c", "a", "b"}) dialog.m_lines.AddString(line);
+  dialog.m_lines.SetCurSel(1);
+  QAccessibleInterface* list = QAccessible::queryAccessibleInterface(&this->list());
+  ASSERT_NE(list, nullptr);
+  EXPECT_EQ(list->role(), QAccessible::List);
+  ASSERT_EQ(list->childCount(), 3);
+  QAccessibleInterface* second = list->child(1);
+  ASSERT_NE(second, nullptr);
+  EXPECT_EQ(second->text(QAccessible::Name), "b");
+  EXPECT_EQ(second->role(), QAccessible::ListItem);
+  EXPECT_TRUE(second->state().selected);
+  EXPECT_FALSE(list->child(0)->state().selected);
+  EXPECT_EQ(list->indexOfChild(second), 1);
+
+  // A line added above moves the others down: the row's interface now stands for the new line.
+  dialog.m_lines.AddString("aa");
+  EXPECT_EQ(list->childCount(), 4);
+  EXPECT_EQ(list->child(1)->text(QAccessible::Name), "aa");
+  EXPECT_TRUE(list->child(2)->state().selected);
 }
 
 }  // namespace
