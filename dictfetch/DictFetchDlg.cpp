@@ -117,10 +117,10 @@ void CDictFetchDlg::OnReadSdo() {
   // The buffer's end bounds the line whatever length the library reports.
   CString line = console::SdoLine(index, subIndex, std::span(data, std::min<std::uint32_t>(length, OSTREL_SDO_READ_MAX)));
   if (result == 25) line.Format("%s: Read Abort", line.GetString());
-  const LRESULT position = m_results.SendMessage(LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(line.GetString()));
-  m_results.SendMessage(LB_SETCURSEL, static_cast<WPARAM>(position));
+  const int position = m_results.AddString(line);
+  m_results.SetCurSel(position);
 }
 
-void CDictFetchDlg::OnClear() { m_results.SendMessage(LB_RESETCONTENT); }
+void CDictFetchDlg::OnClear() { m_results.ResetContent(); }
 
 }  // namespace ostrel::dictfetch

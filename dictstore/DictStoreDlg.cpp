@@ -130,9 +130,9 @@ void CDictStoreDlg::OnSdoSend() {
   CString line =
       console::SdoLine(index, subIndex, std::span(reply, std::min<std::size_t>(replyLength, OSTREL_SDO_REPLY_MAX)));
   line += result == 0 ? ": Write OK" : ": Write Abort";
-  m_results.SendMessage(LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(line.GetString()));
+  m_results.AddString(line);
 }
 
-void CDictStoreDlg::OnClear() { m_results.SendMessage(LB_RESETCONTENT); }
+void CDictStoreDlg::OnClear() { m_results.ResetContent(); }
 
 }  // namespace ostrel::dictstore

@@ -159,17 +159,14 @@ void CEavesdropDlg::OnTimer(UINT_PTR nIDEvent) {
 void CEavesdropDlg::RefreshMonitor() {
   console::ConsoleState& state = console::console();
   const std::uint8_t node = state.nodeId;
-  const auto add = [this](const CString& line) {
-    m_monitor.SendMessage(LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(line.GetString()));
-  };
-  m_monitor.SendMessage(LB_RESETCONTENT);
+  m_monitor.ResetContent();
 
   std::uint8_t nmtState = 0;
   state.lastError = Ostrel_NodeStateGet(state.slot, node, &nmtState, state.mode);
   if (state.lastError == 0) {
     CString line;
     line.Format(stateFormat(nmtState), "NMT State:");
-    add(line);
+    m_monitor.AddString(line);
   }
 
   std::uint16_t emcyId = 0;
@@ -182,7 +179,7 @@ void CEavesdropDlg::RefreshMonitor() {
       CString line;
       line.Format("EMCY %X : ", static_cast<unsigned>(emcyId));
       console::AppendBytes(line, emcy);
-      add(line);
+      m_monitor.AddString(line);
     }
   }
 
@@ -204,7 +201,7 @@ void CEavesdropDlg::RefreshMonitor() {
       CString line;
       line.Format(format, static_cast<unsigned>(cobId));
       console::AppendBytes(line, data);
-      add(line);
+      m_monitor.AddString(line);
     }
   }
 }

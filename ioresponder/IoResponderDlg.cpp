@@ -82,10 +82,10 @@ void CIoResponderDlg::OnMasterStarted() {
 
 void CIoResponderDlg::OnTimer(UINT_PTR nIDEvent) {
   const CString line = TakePendingLine();
-  if (!line.IsEmpty()) m_events.SendMessage(LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(line.GetString()));
+  if (!line.IsEmpty()) m_events.AddString(line);
   CConsoleDlg::OnTimer(nIDEvent);
 }
 
-void CIoResponderDlg::OnClear() { m_events.SendMessage(LB_RESETCONTENT); }
+void CIoResponderDlg::OnClear() { m_events.ResetContent(); }
 
 }  // namespace ostrel::ioresponder

@@ -124,7 +124,7 @@ void CMetronomeDlg::OnNodeRemoved() {
 
 void CMetronomeDlg::OnMasterStopped() {
   m_syncId.SetWindowText("");
-  m_syncList.SendMessage(LB_RESETCONTENT);
+  m_syncList.ResetContent();
 }
 
 void CMetronomeDlg::ShowNodeSyncId() {
@@ -136,7 +136,7 @@ void CMetronomeDlg::ShowNodeSyncId() {
 
 void CMetronomeDlg::ShowSyncList() {
   console::ConsoleState& state = console::console();
-  m_syncList.SendMessage(LB_RESETCONTENT);
+  m_syncList.ResetContent();
   std::uint16_t cobIds[OSTREL_SYNC_TABLE] = {};
   std::uint16_t periods[OSTREL_SYNC_TABLE] = {};
   std::uint32_t counts[OSTREL_SYNC_TABLE] = {};
@@ -146,7 +146,7 @@ void CMetronomeDlg::ShowSyncList() {
     CString line;
     line.Format("SYNC: %X , Timer: %u , Times: %lu", static_cast<unsigned>(cobIds[entry]),
                 static_cast<unsigned>(periods[entry]), static_cast<unsigned long>(counts[entry]));
-    m_syncList.SendMessage(LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(line.GetString()));
+    m_syncList.AddString(line);
   }
 }
 

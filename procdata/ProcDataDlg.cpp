@@ -121,7 +121,7 @@ void CProcDataDlg::OnPdoWrite() {
   if (!StoreResult(result, "PDO Write Error, = %d")) return;
   CString line = console::PdoLine(cobId, std::span(data, m_dataLength));
   line.Format("%s: Write OK", line.GetString());
-  AddLine(line);
+  m_results.AddString(line);
 }
 
 void CProcDataDlg::OnRemote() {
@@ -134,10 +134,10 @@ void CProcDataDlg::OnRemote() {
   // A length beyond the buffer is the library's fault: the line shows the buffer, no more.
   CString line = console::PdoLine(cobId, std::span(reply, std::min<std::size_t>(replyLength, OSTREL_PDO_MAX)));
   line.Format("%s: Remote OK", line.GetString());
-  AddLine(line);
+  m_results.AddString(line);
 }
 
-void CProcDataDlg::OnClear() { m_results.SendMessage(LB_RESETCONTENT); }
+void CProcDataDlg::OnClear() { m_results.ResetContent(); }
 
 // Transmit PDOs 1 to 4 of the node on their default COB-IDs. Only new data makes a line; no
 // result is stored or shown.
@@ -152,13 +152,9 @@ void CProcDataDlg::OnTimer(UINT_PTR nIDEvent) {
     if (result != 0 || ready == 0) continue;
     CString line = console::PdoLine(cobId, std::span(data, std::min<std::size_t>(length, OSTREL_PDO_MAX)));
     line.Format("%s: Get TxPDO", line.GetString());
-    AddLine(line);
+    m_results.AddString(line);
   }
   CConsoleDlg::OnTimer(nIDEvent);
-}
-
-void CProcDataDlg::AddLine(const CString& line) {
-  m_results.SendMessage(LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(line.GetString()));
 }
 
 }  // namespace ostrel::procdata

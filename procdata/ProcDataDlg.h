@@ -44,8 +44,6 @@ class CProcDataDlg : public console::CConsoleDlg {
   void OnProgramInitDialog() override;
 
  private:
-  void AddLine(const CString& line);
-
   std::uint8_t m_dataLength = 8;  // always the length box's position + 1
   CButton m_pdoWrite;
   CButton m_remote;

@@ -10,8 +10,8 @@
 #include <string>
 
 #include "can/qt/tests/LoopbackPort.h"
-#include "console/Ostrel.h"
 #include "console/PlovanSDK.h"
+#include "console/testing/NewPdoData.h"
 #include "console/testing/OpenedProgram.h"
 #include "dictfetch/DictFetchDlg.h"
 #include "dictstore/DictStoreDlg.h"
@@ -132,13 +132,7 @@ TEST_F(IoResponderPeers, ProcDataDrivesTheOutputsAndAsksForTheInputs) {
 TEST_F(IoResponderPeers, MetronomesSyncMakesTheDevicesSynchronousPdosFlow) {
   std::optional<console::testing::OpenedProgram<metronome::CMetronomeDlg>> metronome(std::in_place);
   start(*metronome, metronome::kAddNodeButton, kDeviceNode);
-  const auto newData = [](std::uint16_t cobId) {
-    std::uint8_t ready = 0;
-    std::uint8_t length = 0;
-    std::uint8_t data[OSTREL_PDO_MAX] = {};
-    return Ostrel_PdoRead(0, cobId, &ready, &length, data, 1) == 0 && ready != 0;
-  };
-  newData(0x281);
+  console::testing::newPdoData(0x281);
   metronome->retype(metronome::kSyncIdEdit, "80");
   metronome->retype(metronome::kSyncTimerEdit, "50");
   metronome->retype(metronome::kSendTimesEdit, "1000");
@@ -151,7 +145,7 @@ TEST_F(IoResponderPeers, MetronomesSyncMakesTheDevicesSynchronousPdosFlow) {
   // The device's TPDO2 goes out at every SYNC: within a second it has arrived here.
   bool flowed = false;
   for (const auto guard = std::chrono::steady_clock::now() + 1s; !flowed && std::chrono::steady_clock::now() < guard;)
-    flowed = newData(0x281);
+    flowed = console::testing::newPdoData(0x281);
   EXPECT_TRUE(flowed);
   end(metronome);
 }

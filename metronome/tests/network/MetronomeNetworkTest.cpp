@@ -5,20 +5,13 @@
 #include <string>
 
 #include "console/testing/NetworkProgram.h"
+#include "console/testing/NewPdoData.h"
 #include "metronome/MetronomeDlg.h"
 
 namespace ostrel::metronome {
 namespace {
 
 struct MetronomeNetworkTest : ::testing::Test {
-  // Whether the master holds new data for the COB-ID since it was last asked.
-  static bool newData(std::uint16_t cobId) {
-    std::uint8_t ready = 0;
-    std::uint8_t length = 0;
-    std::uint8_t data[OSTREL_PDO_MAX] = {};
-    return Ostrel_PdoRead(0, cobId, &ready, &length, data, 1) == 0 && ready != 0;
-  }
-
   console::testing::NetworkProgram<CMetronomeDlg> network;
   console::testing::OpenedProgram<CMetronomeDlg>& program = network.program();
   afx::testing::Driver& driver = network.driver();
@@ -33,9 +26,9 @@ TEST_F(MetronomeNetworkTest, SendSyncMakesTheSynchronousPdosFlowAndCountsDown) {
 
   // TPDO2 of the device (its analogue inputs) goes out at every SYNC, and only then.
   network.run(5);
-  newData(0x283);
+  console::testing::newPdoData(0x283);
   network.run(5);
-  EXPECT_FALSE(newData(0x283));
+  EXPECT_FALSE(console::testing::newPdoData(0x283));
 
   program.retype(kSyncIdEdit, "80");
   program.retype(kSyncTimerEdit, "100");
@@ -45,7 +38,7 @@ TEST_F(MetronomeNetworkTest, SendSyncMakesTheSynchronousPdosFlowAndCountsDown) {
   EXPECT_EQ(driver.control(kSyncList).items(), std::vector<std::string>{"SYNC: 80 , Timer: 100 , Times: 20"});
 
   network.run(5);
-  EXPECT_TRUE(newData(0x283));
+  EXPECT_TRUE(console::testing::newPdoData(0x283));
 
   // Another Send SYNC on another COB-ID: the list shows both, the first one counted down.
   program.retype(kSyncIdEdit, "81");
