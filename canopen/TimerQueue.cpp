@@ -10,7 +10,7 @@ Timer::~Timer() { cancel(); }
 
 void Timer::arm(Micros due) {
   if (armed()) queue_.remove(*this);
-  due_ = due;
+  due_ = queue_.dueFor(due);
   queue_.insert(*this);
 }
 
@@ -19,11 +19,14 @@ void Timer::cancel() {
 }
 
 void TimerQueue::fireDue(Micros now) {
+  const Micros outer = firing_;  // restored for a call made from inside a callback
+  firing_ = now;
   while (!heap_.empty() && heap_.front()->due_ <= now) {
     Timer* t = heap_.front();
     remove(*t);
     t->onExpiry_(now);
   }
+  firing_ = outer;
 }
 
 void TimerQueue::place(Timer* t, std::size_t i) {

@@ -46,18 +46,22 @@ class TimerQueue {
 
   Micros next() const { return heap_.empty() ? kNever : heap_.front()->due_; }
   // Runs every timer due at or before now, earliest first. A callback may re-arm its own or
-  // any other timer; one re-armed for a time <= now runs again in this call.
+  // any other timer; one re-armed for a time <= now is due 1 µs after it and runs in a later
+  // call, so a timer that keeps re-arming itself in the past cannot hold this call for ever.
   void fireDue(Micros now);
   std::size_t size() const { return heap_.size(); }
 
  private:
   friend class Timer;
+  // The time a timer armed for `due` becomes due.
+  Micros dueFor(Micros due) const { return due <= firing_ ? firing_ + Micros{1} : due; }
   void insert(Timer& t);
   void remove(Timer& t);
   void siftUp(std::size_t i);
   void siftDown(std::size_t i);
   void place(Timer* t, std::size_t i);
   std::vector<Timer*> heap_;
+  Micros firing_ = Micros::min();  // the now of the running fireDue
 };
 
 }  // namespace ostrel::canopen

@@ -7,7 +7,8 @@ endfunction()
 function(ostrel_gtest name labels)
   add_executable(${name} ${ARGN})
   ostrel_strict(${name})
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60)
+  # A test that hangs fails by its own name after a minute instead of holding the whole run.
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 60)
   # Labelled after discovery: gtest_discover_tests would split "can;threaded" into two arguments.
   set(label_file ${CMAKE_CURRENT_BINARY_DIR}/${name}_labels.cmake)
   file(WRITE ${label_file} "if(${name}_TESTS)\n  set_tests_properties(\${${name}_TESTS} PROPERTIES LABELS \"${labels}\")\nendif()\n")
