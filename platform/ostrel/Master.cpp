@@ -252,9 +252,16 @@ ResultCode Master::startSync(std::uint16_t cobId, Micros period, std::uint32_t c
     default: return ResultCode::InvalidArgument;
   }
   pruneSyncTable();
-  if (sync_.size() >= kSyncTableSize) return ResultCode::TableFull;
-  sync_.push_back(std::make_unique<canopen::SyncProducer>(engine_, config));
-  sync_.back()->start();
+  // Two producers on one COB-ID never make sense on a bus (SYNC twice as often, or worse): a
+  // producer already on it gives way to the new period and count, started afresh in its place.
+  const auto same = std::ranges::find_if(sync_, [&](const auto& p) { return p->config().cobId == cobId; });
+  if (same == sync_.end() && sync_.size() >= kSyncTableSize) return ResultCode::TableFull;
+  auto producer = std::make_unique<canopen::SyncProducer>(engine_, config);
+  producer->start();
+  if (same != sync_.end())
+    *same = std::move(producer);
+  else
+    sync_.push_back(std::move(producer));
   return ResultCode::Ok;
 }
 

@@ -103,7 +103,8 @@ class Master {
   // The last EMCY of the node; NothingReceived while none has arrived.
   ResultCode takeEmcy(std::uint8_t nodeId, EmcyRecord& record);
 
-  // SYNC producers: at most kSyncTableSize running at once; finished ones leave the table.
+  // SYNC producers: at most kSyncTableSize running at once, one per COB-ID (starting one on a
+  // COB-ID in the table replaces that entry, restarted); finished ones leave the table.
   ResultCode startSync(std::uint16_t cobId, canopen::Micros period, std::uint32_t count);
   std::vector<SyncEntry> syncTable();
 

@@ -49,6 +49,26 @@ TEST_F(SyncEmcy, ACountedSyncLeavesTheTableWhenDoneAndEveryEntryIsWritten) {
   EXPECT_EQ(Ostrel_SyncSend(kSlot, 0x86, 1000, 0, kMode), code(ResultCode::TableFull));
 }
 
+// Pressing Send SYNC again: one producer per COB-ID, taking the new period and count.
+TEST_F(SyncEmcy, ASyncSendOnACobIdInTheTableReplacesItsProducer) {
+  recordWire();
+  for (int press = 0; press < 6; ++press) ASSERT_EQ(Ostrel_SyncSend(kSlot, 0x80, 100, 0, kMode), kOk) << press;
+  run(950ms);  // SYNCs at 0, 100, ... 900 ms
+  auto wire = takeWire();
+  EXPECT_EQ(std::count(wire.begin(), wire.end(), "080#"), 10);
+  SyncList list = syncList();
+  EXPECT_EQ(std::vector<std::uint16_t>(list.cobIds, list.cobIds + 5), (std::vector<std::uint16_t>{0x80, 0, 0, 0, 0}));
+
+  ASSERT_EQ(Ostrel_SyncSend(kSlot, 0x80, 30, 2, kMode), kOk);
+  list = syncList();
+  EXPECT_EQ(list.periods[0], 30);
+  EXPECT_EQ(list.remaining[0], 2u);
+  run(500ms);  // restarted: SYNCs at once and 30 ms later, then none
+  wire = takeWire();
+  EXPECT_EQ(std::count(wire.begin(), wire.end(), "080#"), 2);
+  EXPECT_EQ(syncList().cobIds[0], 0);
+}
+
 TEST_F(SyncEmcy, EmcyReadGivesTheLastMessageAndHowManyCameSince) {
   ASSERT_EQ(Ostrel_NodeAdd(kSlot, kNode, 2, 0, 200, kMode), kOk);
   std::uint8_t arrived = 0xEE, data[OSTREL_PDO_MAX]{};
