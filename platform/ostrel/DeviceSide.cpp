@@ -75,6 +75,7 @@ SdoAbort DeviceSide::read(std::uint16_t index, std::uint8_t sub, std::span<const
 }
 
 SdoAbort DeviceSide::write(std::uint16_t index, std::uint8_t sub, std::span<const std::uint8_t> data) {
+  if (data.size() > kMaxWriteLength) return SdoAbort::LengthTooHigh;
   SdoRequest request;
   request.write = true;
   request.index = index;

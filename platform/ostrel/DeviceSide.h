@@ -6,6 +6,7 @@
 //
 // Runs on the slot's engine thread; must not outlive the engine.
 
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -48,6 +49,9 @@ class DeviceSide final : private canopen::ObjectAccess {
   static constexpr canopen::SdoAbort kNoHandler = canopen::SdoAbort::NoObject;
   // A handler returned without answering.
   static constexpr canopen::SdoAbort kUnanswered = canopen::SdoAbort::General;
+  // The longest write a handler can be told of (its length is fetched in one byte); longer
+  // writes are refused with LengthTooHigh before any handler runs.
+  static constexpr std::size_t kMaxWriteLength = 0xFF;
 
   DeviceSide(canopen::Engine& engine, std::uint8_t nodeId, DeviceHandlers& handlers);
   ~DeviceSide();

@@ -49,7 +49,7 @@ uint16_t Ostrel_SdoWriteRequestGet(uint8_t* requestSlot, uint16_t* index, uint8_
         *requestSlot = r->slot;
         *index = r->sdo->index;
         *sub = r->sdo->sub;
-        *length = static_cast<uint8_t>(std::min<std::size_t>(bytes.size(), 0xFF));
+        *length = static_cast<uint8_t>(bytes.size());  // DeviceSide refuses longer writes
         std::copy_n(bytes.begin(), std::min<std::size_t>(bytes.size(), OSTREL_SDO_WRITE_DATA_MAX), data);
         return ResultCode::Ok;
       });

@@ -153,15 +153,34 @@ TEST_F(Device, AWriteHandlerSeesTheFirstFourBytesAndTheWholeLength) {
   EXPECT_EQ(seen.data[0], 0x34);
   EXPECT_EQ(seen.data[1], 0x12);
 
-  seen = {};
+}
+
+// A write's length reaches the handler in one byte: longer data is refused before any handler
+// sees it, never confirmed.
+TEST_F(Device, ASegmentedWriteReachesTheHandlerUpTo255BytesAndIsRefusedBeyond) {
+  ASSERT_EQ(Ostrel_SdoWriteIsrInstall(kSlot, confirmWrite), kOk);
   canopen::SdoClient client(peer(), canopen::SdoClientConfig::forNode(kOwn));
-  std::optional<canopen::SdoAbort> result;
-  const std::vector<std::uint8_t> six{1, 2, 3, 4, 5, 6};
-  client.download(0x3000, 2, six, [&](const canopen::SdoResult& r) { result = r.abort; });
-  run(50ms);
-  EXPECT_EQ(result, canopen::SdoAbort::None);
-  EXPECT_EQ(seen.length, 6);
-  EXPECT_EQ(seen.data, (std::array<std::uint8_t, 9>{1, 2, 3, 4, 0, 0, 0, 0, 0}));
+  struct Case {
+    std::size_t size;
+    canopen::SdoAbort result;
+    std::uint8_t lengthSeen;  // 0: the handler did not run
+  };
+  for (const Case c : {Case{6, canopen::SdoAbort::None, 6}, Case{255, canopen::SdoAbort::None, 255},
+                       Case{256, canopen::SdoAbort::LengthTooHigh, 0}, Case{300, canopen::SdoAbort::LengthTooHigh, 0}}) {
+    seen = {};
+    std::vector<std::uint8_t> data(c.size);
+    for (std::size_t i = 0; i < data.size(); ++i) data[i] = static_cast<std::uint8_t>(i + 1);
+    std::optional<canopen::SdoResult> result;
+    client.download(0x3000, 2, data, [&](const canopen::SdoResult& r) { result = r; });
+    run(500ms);
+    ASSERT_TRUE(result) << c.size;
+    EXPECT_EQ(result->abort, c.result) << c.size;
+    EXPECT_EQ(result->abortedByPeer, c.result != canopen::SdoAbort::None) << c.size;
+    EXPECT_EQ(seen.length, c.lengthSeen) << c.size;
+    if (c.lengthSeen != 0) {
+      EXPECT_EQ(seen.data, (std::array<std::uint8_t, 9>{1, 2, 3, 4, 0, 0, 0, 0, 0})) << c.size;
+    }
+  }
 }
 
 TEST_F(Device, AnOutputPdoGoesToItsHandler) {
