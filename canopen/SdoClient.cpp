@@ -34,8 +34,7 @@ bool SdoClient::upload(std::uint16_t index, std::uint8_t sub, Done done) {
   if (busy()) return false;
   if (begin(State::UploadInitiate, index, sub, done)) {
     buffer_.receive(config_.maxUploadSize);
-    // Initiate upload request: 0x40, index, sub, 4 reserved bytes.
-    send(sdo::withMultiplexer(0x40, index, sub));
+    open();
   }
   return true;
 }
@@ -44,13 +43,7 @@ bool SdoClient::download(std::uint16_t index, std::uint8_t sub, std::span<const 
   if (busy()) return false;
   if (begin(State::DownloadInitiate, index, sub, done, data.size())) {
     buffer_.assign(data);
-    if (sdo::fitsExpedited(data.size())) {
-      // Initiate download request, expedited with size: 0x23/0x27/0x2B/0x2F, index, sub, the data.
-      send(sdo::expeditedInitiate(0x20, index, sub, data));
-    } else {
-      // Initiate download request, segmented with size: 0x21, index, sub, size.
-      send(sdo::withMultiplexer(0x21, index, sub, static_cast<std::uint32_t>(data.size())));
-    }
+    open();
   }
   return true;
 }
@@ -59,10 +52,7 @@ bool SdoClient::uploadBlock(std::uint16_t index, std::uint8_t sub, Done done) {
   if (busy()) return false;
   if (begin(State::BlockUploadInitiate, index, sub, done)) {
     buffer_.receive(config_.maxUploadSize);
-    // Initiate block upload request: 0xA0 | cc<<2 (cc=1: we check the CRC), index, sub, blksize
-    // in byte 4, protocol switch threshold in byte 5.
-    send(sdo::withMultiplexer(0xA4, index, sub,
-                              config_.blockSize | (std::uint32_t{config_.protocolSwitchThreshold} << 8)));
+    open();
   }
   return true;
 }
@@ -72,10 +62,41 @@ bool SdoClient::downloadBlock(std::uint16_t index, std::uint8_t sub, std::span<c
   if (busy()) return false;
   if (begin(State::BlockDownloadInitiate, index, sub, done, data.size())) {
     buffer_.assign(data);
-    // Initiate block download request: 0xC0 | cc<<2 | s<<1 (cc=1 CRC, s=1 size given), index, sub, size.
-    send(sdo::withMultiplexer(0xC6, index, sub, static_cast<std::uint32_t>(data.size())));
+    open();
   }
   return true;
+}
+
+void SdoClient::open() {
+  if (!lateAnswers_.owed()) return sendInitiate();
+  afterProbe_ = state_;
+  state_ = State::Probing;
+  probe_ = lateAnswers_.probe();
+  // Initiate upload request of the probe: 0x40, index, sub, 4 reserved bytes.
+  send(sdo::withMultiplexer(0x40, probe_.index, probe_.sub));
+}
+
+void SdoClient::sendInitiate() {
+  switch (state_) {
+    case State::UploadInitiate:
+      // Initiate upload request: 0x40, index, sub, 4 reserved bytes.
+      return send(sdo::withMultiplexer(0x40, index_, sub_));
+    case State::DownloadInitiate:
+      // Initiate download request, expedited with size: 0x23/0x27/0x2B/0x2F, index, sub, the
+      // data; or segmented with size: 0x21, index, sub, size.
+      if (sdo::fitsExpedited(buffer_.size())) return send(sdo::expeditedInitiate(0x20, index_, sub_, buffer_.view()));
+      return send(sdo::withMultiplexer(0x21, index_, sub_, static_cast<std::uint32_t>(buffer_.size())));
+    case State::BlockUploadInitiate:
+      // Initiate block upload request: 0xA0 | cc<<2 (cc=1: we check the CRC), index, sub, blksize
+      // in byte 4, protocol switch threshold in byte 5.
+      return send(sdo::withMultiplexer(0xA4, index_, sub_,
+                                       config_.blockSize | (std::uint32_t{config_.protocolSwitchThreshold} << 8)));
+    case State::BlockDownloadInitiate:
+      // Initiate block download request: 0xC0 | cc<<2 | s<<1 (cc=1 CRC, s=1 size given), index, sub, size.
+      return send(sdo::withMultiplexer(0xC6, index_, sub_, static_cast<std::uint32_t>(buffer_.size())));
+    default:
+      return;
+  }
 }
 
 bool SdoClient::abort(SdoAbort reason) {
@@ -87,14 +108,14 @@ bool SdoClient::abort(SdoAbort reason) {
 void SdoClient::onResponse(const can::Frame& frame, Micros) {
   if (state_ == State::Idle || frame.remote()) return;
   const sdo::Payload& p = frame.padded();
+  if (state_ == State::Probing) return onProbeAnswer(p);
   // Inside a sub-block every frame is a segment; sequence number 0 does not exist, so a lone
   // 0x80 is still an abort.
   if (state_ == State::BlockUploadSubBlock && p[0] != sdo::kAbort) return onBlockUploadSegment(p);
-  if (sdo::serverCommand(p) == ServerCommand::Abort) {
-    // Abort transfer: 0x80, index, sub, abort code.
-    if (sdo::addresses(p, index_, sub_)) finish(static_cast<SdoAbort>(sdo::dataOf(p)), true);
-    return;
-  }
+  if (sdo::namesObject(p) && !sdo::addresses(p, index_, sub_)) return;  // a late answer to another transfer
+  firstAnswerBy_ = kNever;
+  // Abort transfer: 0x80, index, sub, abort code.
+  if (sdo::serverCommand(p) == ServerCommand::Abort) return finish(static_cast<SdoAbort>(sdo::dataOf(p)), true);
   switch (state_) {
     case State::UploadInitiate: return onUploadInitiate(p);
     case State::UploadSegment: return onUploadSegment(p);
@@ -106,15 +127,27 @@ void SdoClient::onResponse(const can::Frame& frame, Micros) {
     case State::BlockUploadInitiate: return onBlockUploadInitiate(p);
     case State::BlockUploadSubBlock: return;  // only the abort reaches here
     case State::BlockUploadEnd: return onBlockUploadEnd(p);
-    case State::Idle: return;
+    case State::Idle:
+    case State::Probing: return;
   }
+}
+
+void SdoClient::onProbeAnswer(const sdo::Payload& p) {
+  // The probe's answer: an initiate upload response 0x4x or an abort 0x80 naming the probe.
+  // Everything before it answered requests given up on, and is dropped.
+  const ServerCommand command = sdo::serverCommand(p);
+  if ((command != ServerCommand::InitiateUpload && command != ServerCommand::Abort) ||
+      !sdo::addresses(p, probe_.index, probe_.sub))
+    return;
+  lateAnswers_.clear();
+  state_ = afterProbe_;
+  sendInitiate();
 }
 
 void SdoClient::onUploadInitiate(const sdo::Payload& p) {
   // Initiate upload response: 0x40 | n<<2 | e<<1 | s, index, sub, then either the data (e=1: all
   // four bytes when s=0, the first 4-n when s=1) or the size (e=0, s=1).
   if (sdo::serverCommand(p) != ServerCommand::InitiateUpload) return fail(SdoAbort::InvalidCommand);
-  if (!sdo::addresses(p, index_, sub_)) return;
   if (sdo::isExpedited(p)) {
     if (!buffer_.append(sdo::expeditedBytes(p))) return fail(SdoAbort::OutOfMemory);
     return finish(SdoAbort::None, false);
@@ -144,7 +177,6 @@ void SdoClient::onUploadSegment(const sdo::Payload& p) {
 void SdoClient::onDownloadInitiate(const sdo::Payload& p) {
   // Initiate download response: 0x60, index, sub.
   if (sdo::serverCommand(p) != ServerCommand::InitiateDownload) return fail(SdoAbort::InvalidCommand);
-  if (!sdo::addresses(p, index_, sub_)) return;
   if (sdo::fitsExpedited(buffer_.size())) return finish(SdoAbort::None, false);  // it was expedited
   toggle_ = false;
   segment_ = 0;
@@ -172,7 +204,6 @@ void SdoClient::onBlockDownload(const sdo::Payload& p) {
   if (sdo::serverCommand(p) != ServerCommand::BlockDownload) return fail(SdoAbort::InvalidCommand);
   const sdo::ReceiverFrame kind = sdo::receiverFrame(p);
   if (state_ == State::BlockDownloadInitiate && kind == sdo::ReceiverFrame::Initiate) {
-    if (!sdo::addresses(p, index_, sub_)) return;
     blockSender_.start(buffer_.view(), (p[0] & 0x04) != 0);
     state_ = State::BlockDownloadSubBlock;
     if (const SdoAbort a = blockSender_.sendSubBlock(engine_, config_.channel.requestCobId, p[4]);
@@ -198,7 +229,6 @@ void SdoClient::onBlockUploadInitiate(const sdo::Payload& p) {
   // Initiate block upload response: 0xC0 | sc<<2 | s<<1, index, sub, size in bytes 4-7 when s=1.
   if (sdo::serverCommand(p) != ServerCommand::BlockUpload || sdo::isSenderEnd(p))
     return fail(SdoAbort::InvalidCommand);
-  if (!sdo::addresses(p, index_, sub_)) return;
   if ((p[0] & 0x02) != 0) {
     if (const SdoAbort a = buffer_.indicate(sdo::dataOf(p)); a != SdoAbort::None) return fail(a);
   }
@@ -237,22 +267,25 @@ void SdoClient::send(const sdo::Payload& p) {
 }
 
 void SdoClient::restartTimeout() {
-  deadline_ = engine_.now() + config_.timeout;
+  deadline_ = std::min(engine_.now() + config_.timeout, firstAnswerBy_);
   if (!timer_.armed()) timer_.arm(deadline_);
 }
 
 void SdoClient::onTimer(Micros now) {
   if (now < deadline_) return timer_.arm(deadline_);
+  lateAnswers_.owe(inFlight());
   fail(SdoAbort::Timeout);
 }
 
 void SdoClient::fail(SdoAbort reason) {
-  transmit(sdo::abortPayload(index_, sub_, reason));
+  const SdoObject object = inFlight();
+  transmit(sdo::abortPayload(object.index, object.sub, reason));
   finish(reason, false);
 }
 
 void SdoClient::finish(SdoAbort abort, bool byPeer) {
   state_ = State::Idle;
+  firstAnswerBy_ = kNever;
   timer_.cancel();
   Done done;
   done.swap(done_);  // Done may start the next transfer, which sets done_ again

@@ -9,8 +9,14 @@
 //
 // Decisions beyond CiA 301:
 // - Replies are matched by COB-ID and, where a frame carries them, index and sub-index. A
-//   response or abort naming another object is ignored as a stale answer to an earlier transfer
-//   (one that timed out): the transfer goes on and times out if the right answer never comes.
+//   frame naming another object, whatever its command, is ignored as a late answer to an
+//   earlier transfer (one that timed out): the transfer goes on and times out if the right
+//   answer never comes.
+// - After a transfer timed out, the server may still answer its last request, and the late
+//   answer could pass for the answer to the next request of the same object: the next transfer
+//   first reads a probe object and discards every frame until the probe's answer
+//   (SdoLateAnswers.h). If the probe is not answered, the transfer ends with Timeout without its
+//   own request having been sent.
 // - A listen-only engine transmits nothing, so a transfer started there fails at once with
 //   LocalControl (0x08000021), "data cannot be transferred because of local control", without a
 //   frame. (One already open when listening starts ends by its timeout.)
@@ -29,6 +35,7 @@
 #include "canopen/SdoBuffer.h"
 #include "canopen/SdoChannel.h"
 #include "canopen/SdoFrames.h"
+#include "canopen/SdoLateAnswers.h"
 
 namespace ostrel::canopen {
 
@@ -81,11 +88,16 @@ class SdoClient {
   bool abort(SdoAbort reason);
   // The timeout of the transfers started from now on (finite).
   void setTimeout(Micros timeout) { config_.timeout = timeout; }
+  // The next transfer's first answer (a probe's included) must come by `at` as well as within
+  // the timeout: a caller that waited in a queue keeps the time it was promised. Later steps
+  // have the whole timeout each.
+  void setFirstAnswerDeadline(Micros at) { firstAnswerBy_ = at; }
 
  private:
   // Each state waits for one kind of server frame.
   enum class State : std::uint8_t {
     Idle,
+    Probing,                 // sent the probe's upload request 0x40 (SdoLateAnswers.h)
     UploadInitiate,          // sent 0x40, or a block upload initiate the server may switch
     UploadSegment,           // sent 0x60|t<<4
     DownloadInitiate,        // sent 0x2x
@@ -100,7 +112,13 @@ class SdoClient {
 
   // Records the transfer; false when it is refused at once (reported through done).
   bool begin(State state, std::uint16_t index, std::uint8_t sub, Done& done, std::size_t downloadSize = 0);
+  // Sends the transfer's first request, after a probe while late answers are owed.
+  void open();
+  void sendInitiate();
+  // The object the request in flight names.
+  SdoObject inFlight() const { return state_ == State::Probing ? probe_ : SdoObject{index_, sub_}; }
   void onResponse(const can::Frame& frame, Micros now);
+  void onProbeAnswer(const sdo::Payload& p);
   void onUploadInitiate(const sdo::Payload& p);
   void onUploadSegment(const sdo::Payload& p);
   void onDownloadInitiate(const sdo::Payload& p);
@@ -124,7 +142,11 @@ class SdoClient {
   MemberListener<SdoClient, &SdoClient::onResponse> listener_{engine_, *this};
   Timer timer_;
   Micros deadline_{0};  // the timer may be due earlier; it re-arms itself until the deadline passes
+  Micros firstAnswerBy_ = kNever;
   State state_ = State::Idle;
+  State afterProbe_ = State::Idle;  // the transfer the probe holds back
+  SdoObject probe_;
+  SdoLateAnswers lateAnswers_;
   std::uint16_t index_ = 0;
   std::uint8_t sub_ = 0;
   bool uploading_ = false;

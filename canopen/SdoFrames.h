@@ -67,6 +67,17 @@ constexpr std::uint32_t dataOf(const Payload& p) {
 constexpr bool addresses(const Payload& p, std::uint16_t index, std::uint8_t sub) {
   return indexOf(p) == index && subOf(p) == sub;
 }
+// A server frame that carries the multiplexer: initiate responses (normal and block) and aborts.
+constexpr bool namesObject(const Payload& p) {
+  switch (serverCommand(p)) {
+    case ServerCommand::InitiateUpload:
+    case ServerCommand::InitiateDownload:
+    case ServerCommand::Abort: return true;
+    case ServerCommand::BlockDownload: return receiverFrame(p) == ReceiverFrame::Initiate;
+    case ServerCommand::BlockUpload: return !isSenderEnd(p);
+    default: return false;
+  }
+}
 
 // Payloads are assembled in a 64-bit word, byte i in bits 8i..8i+7, and written with one store:
 // the frame copy that reads all eight bytes back would otherwise stall on the narrow stores.

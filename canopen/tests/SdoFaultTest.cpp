@@ -87,14 +87,18 @@ struct SdoFault : ::testing::Test {
     ASSERT_TRUE(startService(client, service, index, sub, data, done));
   }
 
-  // A normal upload from our client to our server on a clean wire.
-  void expectWorkingTransfer() {
+  // A normal upload from our client to our server on a clean wire; after a timeout, the probe
+  // named comes first (our server has no such object and aborts, which names it too).
+  void expectWorkingTransfer(const char* probe = nullptr) {
     device.setNmtState(NmtState::Operational);
     net.takeWire();
     result.reset();
     start(Service::Upload, 0x2010, 0, {});
     net.settle();
-    EXPECT_EQ(net.takeWire(), (Wire{"605#4010200000000000", "585#4F1020005A000000"}));
+    Wire expected;
+    if (probe != nullptr) expected = {std::string("605#40") + probe + "00000000", std::string("585#80") + probe + "00000206"};
+    expected.insert(expected.end(), {"605#4010200000000000", "585#4F1020005A000000"});
+    EXPECT_EQ(net.takeWire(), expected);
     ASSERT_TRUE(result.has_value());
     EXPECT_EQ(result->abort, SdoAbort::None);
     EXPECT_EQ(uploaded, Bytes{0x5A});
@@ -154,6 +158,10 @@ TEST_F(SdoFault, ClientAgainstMisbehavingServer) {
        {ours("605#4000200100000000"), peer("585#4300200278563412"), peer("585#4301200178563412"),
         peer("585#8000200200000206"), peer("585#4300200144332211")},
        SdoAbort::None, false, {0x44, 0x33, 0x22, 0x11}},
+      {"responses of another kind for another object are ignored", Service::Download, 0x2000, 1, {0x11},
+       {ours("605#2F00200111000000"), peer("585#4F00200201000000"), peer("585#C600200205000000"),
+        peer("585#6000200100000000")},
+       SdoAbort::None, false, {}},
       {"no answer", Service::Upload, 0x2000, 1, {},
        {ours("605#4000200100000000"), after(1000ms), ours("605#8000200100000405")},
        SdoAbort::Timeout, false, {}},
@@ -223,7 +231,62 @@ TEST_F(SdoFault, ClientAgainstMisbehavingServer) {
     EXPECT_EQ(result->sub, c.sub);
     EXPECT_EQ(uploaded, c.uploaded);
     EXPECT_FALSE(client.busy());
-    expectWorkingTransfer();
+    expectWorkingTransfer(c.abort == SdoAbort::Timeout ? "001000" : nullptr);
+  }
+}
+
+// A server that stalled past the timeout sends its late answers while the next transfer runs
+// (frames after the first transfer's timeout). None may pass for the new transfer's answer.
+TEST_F(SdoFault, LateAnswersNeverPassForTheNextTransfer) {
+  struct Case {
+    const char* name;
+    Service first;   // of 0x2000 sub 1, timed out
+    Service second;  // of 0x2000 sub 1
+    Bytes data;      // downloaded by either
+    std::vector<Step> script;
+    SdoAbort abort;
+    Bytes uploaded;
+    const char* nextProbe;  // of the transfer after
+  };
+  const Case cases[] = {
+      {"a late write confirmation", Service::Download, Service::Download, {0x11},
+       {ours("605#4000100000000000"), peer("585#6000200100000000"), peer("585#4300100091010F00"),
+        ours("605#2F00200111000000"), peer("585#6000200100000000")},
+       SdoAbort::None, {}, nullptr},
+      {"a late value", Service::Upload, Service::Upload, {},
+       {ours("605#4000100000000000"), peer("585#4F00200110000000"), peer("585#4300100091010F00"),
+        ours("605#4000200100000000"), peer("585#4F00200133000000")},
+       SdoAbort::None, {0x33}, nullptr},
+      {"a late answer of another kind, and the probe aborted", Service::Download, Service::Upload, {0x11},
+       {ours("605#4000100000000000"), peer("585#6000200100000000"), peer("585#8000100000000206"),
+        ours("605#4000200100000000"), peer("585#4F00200133000000")},
+       SdoAbort::None, {0x33}, nullptr},
+      {"a late abort", Service::Upload, Service::Upload, {},
+       {ours("605#4000100000000000"), peer("585#8000200100000008"), peer("585#4300100091010F00"),
+        ours("605#4000200100000000"), peer("585#4F00200133000000")},
+       SdoAbort::None, {0x33}, nullptr},
+      {"still silent: the probe times out and the request is never sent", Service::Upload, Service::Download, {0x22},
+       {ours("605#4000100000000000"), after(1000ms), ours("605#8000100000000405")},
+       SdoAbort::Timeout, {}, "181001"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    device.setNmtState(NmtState::Stopped);  // the real server keeps out of the conversation
+    start(c.first, 0x2000, 1, c.data);
+    net.runFor(1000ms);
+    ASSERT_TRUE(result.has_value());
+    ASSERT_EQ(result->abort, SdoAbort::Timeout);
+    net.takeWire();
+    result.reset();
+    uploaded.clear();
+    start(c.second, 0x2000, 1, c.data);
+    net.settle();
+    const Wire expected = play(c.script);
+    EXPECT_EQ(net.wire(), expected);
+    ASSERT_TRUE(result.has_value());
+    EXPECT_EQ(result->abort, c.abort) << describe(result->abort);
+    EXPECT_EQ(uploaded, c.uploaded);
+    expectWorkingTransfer(c.nextProbe);
   }
 }
 
