@@ -60,6 +60,19 @@ TEST_F(Sdo, AnAbortIsHandedOnAsItsFourBytes) {
   EXPECT_TRUE(guardsIntactFrom(4));
 }
 
+TEST_F(Sdo, AnObjectOfExactlyTheBuffersSizeIsReadAndOneByteMoreIsRefused) {
+  device_->od.add(0x2001, 0, canopen::DataType::OctetString, canopen::Access::ReadOnly,
+                  std::vector<std::uint8_t>(OSTREL_SDO_READ_MAX, 0x52));
+  device_->od.add(0x2002, 0, canopen::DataType::OctetString, canopen::Access::ReadOnly,
+                  std::vector<std::uint8_t>(OSTREL_SDO_READ_MAX + 1, 0x53));
+  ASSERT_EQ(read(0x2001), kOk);
+  EXPECT_EQ(data(), std::vector<std::uint8_t>(OSTREL_SDO_READ_MAX, 0x52));
+  EXPECT_TRUE(guardsIntactFrom(OSTREL_SDO_READ_MAX));
+  EXPECT_EQ(read(0x2002), code(ResultCode::TooLarge));
+  EXPECT_EQ(length_, 0u);
+  EXPECT_TRUE(guardsIntactFrom(0));
+}
+
 TEST_F(Sdo, AnObjectLargerThanTheBufferIsRefusedWithoutWritingIt) {
   recordWire();
   EXPECT_EQ(read(0x2000), code(ResultCode::TooLarge));  // 60 bytes
