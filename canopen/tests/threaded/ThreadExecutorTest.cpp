@@ -141,5 +141,35 @@ TEST(ThreadExecutorTest, TasksPostedBeforeDestructionStillRun) {
   EXPECT_EQ(ran.load(), 1000);
 }
 
+// A frame is stamped when it arrives, but a task queued before it may run later and move the
+// engine past that stamp: the frame is then heard at the engine's time, never earlier.
+TEST(ThreadExecutorTest, TimeNeverRunsBackForAFrameStampedBeforeTheEngineMovedOn) {
+  ManualBus bus;
+  ThreadExecutor executor(bus);
+  struct Stamp final : FrameListener {
+    void onFrame(const can::Frame&, Micros now) override { heardAt = now; }
+    Micros heardAt{-1};
+  } stamp;
+  executor.call([&] { executor.engine().subscribe(0x181, stamp); });
+  std::promise<void> blocked, release;
+  executor.post([&, released = release.get_future().share()] {
+    blocked.set_value();
+    released.wait_for(kGuard);
+  });
+  ASSERT_EQ(blocked.get_future().wait_for(kGuard), std::future_status::ready);
+  Micros taskRanAt{-1};
+  executor.post([&] { taskRanAt = executor.engine().now(); });
+  bus.deliver("181#01");
+  // Let the clock pass the frame's stamp before the task runs (a few microseconds of spinning).
+  const Micros delivered = executor.now();
+  while (executor.now() <= delivered + 2us) {
+  }
+  release.set_value();
+  executor.call([] {});
+  EXPECT_GT(taskRanAt, delivered);
+  EXPECT_GE(stamp.heardAt, taskRanAt);
+  executor.call([&] { executor.engine().unsubscribe(stamp); });
+}
+
 }  // namespace
 }  // namespace ostrel::canopen
