@@ -10,8 +10,24 @@ endif()
 
 set_target_properties(${ostrel_programs} ostrel-sim PROPERTIES INSTALL_RPATH "$ORIGIN/../${CMAKE_INSTALL_LIBDIR}")
 install(TARGETS ${ostrel_programs} ostrel-sim RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-install(TARGETS ostrel LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR})
+install(TARGETS ostrel EXPORT OstrelTargets LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR})
 install(FILES console/Ostrel.h console/PlovanSDK.h DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/ostrel)
+
+# For programs built against the installed library: find_package(Ostrel) gives Ostrel::ostrel,
+# and pkg-config knows "ostrel". Both locate the installation from where their own file is, so
+# an installed tree can be moved to another prefix.
+set(ostrel_cmake_dir ${CMAKE_INSTALL_LIBDIR}/cmake/Ostrel)
+install(EXPORT OstrelTargets NAMESPACE Ostrel:: DESTINATION ${ostrel_cmake_dir})
+include(CMakePackageConfigHelpers)
+configure_package_config_file(cmake/OstrelConfig.cmake.in ${PROJECT_BINARY_DIR}/OstrelConfig.cmake
+                              INSTALL_DESTINATION ${ostrel_cmake_dir})
+write_basic_package_version_file(${PROJECT_BINARY_DIR}/OstrelConfigVersion.cmake COMPATIBILITY SameMajorVersion)
+install(FILES ${PROJECT_BINARY_DIR}/OstrelConfig.cmake ${PROJECT_BINARY_DIR}/OstrelConfigVersion.cmake
+        DESTINATION ${ostrel_cmake_dir})
+file(RELATIVE_PATH pc_prefix_from_pcfiledir ${CMAKE_INSTALL_FULL_LIBDIR}/pkgconfig ${CMAKE_INSTALL_PREFIX})
+string(REGEX REPLACE "/$" "" pc_prefix_from_pcfiledir "${pc_prefix_from_pcfiledir}")
+configure_file(cmake/ostrel.pc.in ${PROJECT_BINARY_DIR}/ostrel.pc @ONLY)
+install(FILES ${PROJECT_BINARY_DIR}/ostrel.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
 install(DIRECTORY share/eds DESTINATION ${CMAKE_INSTALL_DATADIR}/ostrel FILES_MATCHING PATTERN "*.eds")
 install(DIRECTORY share/applications DESTINATION ${CMAKE_INSTALL_DATADIR} FILES_MATCHING PATTERN "*.desktop")
 install(FILES docs/library.md DESTINATION ${CMAKE_INSTALL_DOCDIR})

@@ -1,21 +1,10 @@
 #include "sim/SimulatedNetwork.h"
 
-#include <cstdlib>
-#include <system_error>
+#include "sim/ShippedData.h"
 
 namespace ostrel::sim {
 
-// OSTREL_SHARE_DIR when set; else the installed files, when this build was installed; else the
-// source tree's.
-std::filesystem::path shippedEds() {
-  const std::filesystem::path file = std::filesystem::path("eds") / "ostrel_io401.eds";
-  const char* dir = std::getenv("OSTREL_SHARE_DIR");
-  if (dir != nullptr && *dir != '\0') return std::filesystem::path(dir) / file;
-  std::error_code error;
-  const std::filesystem::path installed = std::filesystem::path(OSTREL_INSTALLED_SHARE_DIR) / file;
-  if (std::filesystem::exists(installed, error)) return installed;
-  return std::filesystem::path(OSTREL_SOURCE_SHARE_DIR) / file;
-}
+std::filesystem::path shippedEds() { return shippedFile(std::filesystem::path("eds") / "ostrel_io401.eds"); }
 
 SimulatedNetwork::SimulatedNetwork(EngineHost& host, const NetworkOptions& options, EventHook onEvent) : host_(host) {
   for (const std::uint8_t nodeId : options.devices) {

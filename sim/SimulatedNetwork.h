@@ -22,7 +22,7 @@
 
 namespace ostrel::sim {
 
-// The EDS of the simulated devices: $OSTREL_SHARE_DIR/eds/ostrel_io401.eds, or the source tree's.
+// The EDS of the simulated devices, eds/ostrel_io401.eds where ShippedData.h finds it.
 std::filesystem::path shippedEds();
 
 struct NetworkOptions {

@@ -1,0 +1,48 @@
+#include "sim/ShippedData.h"
+
+#include <dlfcn.h>
+
+#include <cstdlib>
+#include <string>
+#include <system_error>
+#include <vector>
+
+namespace ostrel::sim {
+
+namespace {
+
+// The file this code was loaded from: the library, or the program it is linked into.
+std::filesystem::path ownFile() {
+  Dl_info info{};
+  if (dladdr(reinterpret_cast<const void*>(&shippedFile), &info) != 0 && info.dli_fname != nullptr &&
+      info.dli_fname[0] == '/')
+    return info.dli_fname;
+  std::error_code error;
+  return std::filesystem::read_symlink("/proc/self/exe", error);
+}
+
+std::vector<std::filesystem::path> places() {
+  std::vector<std::filesystem::path> dirs;
+  if (const char* dir = std::getenv("OSTREL_SHARE_DIR"); dir != nullptr && *dir != '\0') dirs.emplace_back(dir);
+  if (const std::filesystem::path own = ownFile(); !own.empty()) {
+    // A library lives in the library folder, a program in the program folder.
+    dirs.push_back(own.parent_path() / OSTREL_SHARE_FROM_LIBDIR);
+    dirs.push_back(own.parent_path() / OSTREL_SHARE_FROM_BINDIR);
+  }
+  dirs.emplace_back(OSTREL_SOURCE_SHARE_DIR);
+  return dirs;
+}
+
+}  // namespace
+
+std::filesystem::path shippedFile(const std::filesystem::path& relative) {
+  std::filesystem::path candidate;
+  for (const std::filesystem::path& dir : places()) {
+    candidate = (dir / relative).lexically_normal();
+    std::error_code error;
+    if (std::filesystem::exists(candidate, error)) return candidate;
+  }
+  return candidate;
+}
+
+}  // namespace ostrel::sim

@@ -1,0 +1,17 @@
+#pragma once
+// Where the data we ship (the simulated devices' EDS files) are found, so that an installation
+// moved to any prefix, with the source tree gone, still finds its own.
+
+#include <filesystem>
+
+namespace ostrel::sim {
+
+// The first of these that holds `relative` (e.g. "eds/ostrel_io401.eds"):
+//   $OSTREL_SHARE_DIR, when set;
+//   the installed data folder beside the library or program this code runs in (found from its
+//   own file, at the install layout's relative path);
+//   the source tree's share/ folder, for a build that was not installed.
+// When none holds it, the last place looked at, for the error message to name.
+std::filesystem::path shippedFile(const std::filesystem::path& relative);
+
+}  // namespace ostrel::sim
