@@ -22,8 +22,9 @@ std::filesystem::path ownFile() {
 }
 
 std::vector<std::filesystem::path> places() {
+  // Set by hand, it is the only place: a wrong setting says so instead of being passed over.
+  if (const char* dir = std::getenv("OSTREL_SHARE_DIR"); dir != nullptr && *dir != '\0') return {dir};
   std::vector<std::filesystem::path> dirs;
-  if (const char* dir = std::getenv("OSTREL_SHARE_DIR"); dir != nullptr && *dir != '\0') dirs.emplace_back(dir);
   if (const std::filesystem::path own = ownFile(); !own.empty()) {
     // A library lives in the library folder, a program in the program folder.
     dirs.push_back(own.parent_path() / OSTREL_SHARE_FROM_LIBDIR);

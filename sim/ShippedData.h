@@ -6,8 +6,8 @@
 
 namespace ostrel::sim {
 
-// The first of these that holds `relative` (e.g. "eds/ostrel_io401.eds"):
-//   $OSTREL_SHARE_DIR, when set;
+// $OSTREL_SHARE_DIR/`relative` when the variable is set (e.g. "eds/ostrel_io401.eds"); else the
+// first of these that holds `relative`:
 //   the installed data folder beside the library or program this code runs in (found from its
 //   own file, at the install layout's relative path);
 //   the source tree's share/ folder, for a build that was not installed.

@@ -1,0 +1,104 @@
+// Where a slot's binding comes from: the command line, the environment, the user's and the
+// system's slots.conf, else "sim"; a malformed source leaves the slot unbound with its reason.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+#include "platform/ostrel/SlotConfig.h"
+#include "platform/ostrel/tests/VirtualSlot.h"
+
+namespace ostrel::library {
+namespace {
+
+TEST(SlotConfigTest, AFileBindsSlotsAndNamesTheLineOfEachFault) {
+  const SlotFile file = parseSlotFile(
+      "# the bench\n[slots]\n  0 = socketcan:can0  \n; spare\n\n1=virtualcan:tcp://127.0.0.1:40001/can0\n"
+      "2 = sim\n2 = sim:untimed\n3 =\n9 = sim\n",
+      "slots.conf");
+  ASSERT_TRUE(file.slots[0]);
+  EXPECT_EQ(file.slots[0]->binding, "socketcan:can0");
+  EXPECT_EQ(file.slots[0]->source, "slots.conf:3");
+  EXPECT_EQ(file.slots[1]->binding, "virtualcan:tcp://127.0.0.1:40001/can0");
+  EXPECT_FALSE(file.slots[2]->bound());
+  EXPECT_EQ(file.slots[2]->error, "slots.conf:8: slot 2 is bound twice");
+  EXPECT_EQ(file.slots[3]->error, "slots.conf:9: slot 3 has no binding");
+  EXPECT_FALSE(file.slots[4]);
+  EXPECT_EQ(file.fileError, "slots.conf:10: '9' is not a slot (0 to 7)");
+
+  struct Case {
+    const char* text;
+    const char* fileError;
+  };
+  for (const Case c : {Case{"0 = sim\n[devices]\n", "f:2: unknown section [devices] (only [slots])"},
+                       Case{"socketcan:can0\n", "f:1: not 'slot = binding'"},
+                       Case{"00 = sim\n", "f:1: '00' is not a slot (0 to 7)"},
+                       Case{"-1 = sim\n", "f:1: '-1' is not a slot (0 to 7)"}}) {
+    EXPECT_EQ(parseSlotFile(c.text, "f").fileError, c.fileError) << c.text;
+  }
+}
+
+class SlotChoiceTest : public ::testing::Test {
+ protected:
+  SlotChoiceTest() {
+    std::filesystem::create_directories(dir_);
+    unsetenv("OSTREL_SLOT5");
+  }
+  ~SlotChoiceTest() override {
+    unsetenv("OSTREL_SLOT5");
+    std::filesystem::remove_all(dir_);
+  }
+  void write(const std::string& path, const std::string& text) { std::ofstream(path) << text; }
+
+  const std::filesystem::path dir_ = test::testFilePath(".slots");
+  const SlotFiles files_{.user = dir_ / "user.conf", .system = dir_ / "system.conf"};
+};
+
+TEST_F(SlotChoiceTest, TheFirstSourceThatSpeaksOfTheSlotWins) {
+  EXPECT_EQ(chooseSlotBinding(5, std::nullopt, files_).binding, "sim");
+  write(files_.system, "5 = socketcan:can1\n");
+  EXPECT_EQ(chooseSlotBinding(5, std::nullopt, files_).source, files_.system + ":1");
+  write(files_.user, "4 = sim\n5 = socketcan:can0\n");
+  EXPECT_EQ(chooseSlotBinding(5, std::nullopt, files_).binding, "socketcan:can0");
+  setenv("OSTREL_SLOT5", "sim:untimed", 1);
+  EXPECT_EQ(chooseSlotBinding(5, std::nullopt, files_).binding, "sim:untimed");
+  const SlotChoice fromCommandLine = chooseSlotBinding(5, "virtualcan:can1", files_);
+  EXPECT_EQ(fromCommandLine.binding, "virtualcan:can1");
+  EXPECT_EQ(fromCommandLine.source, "--slot");
+  EXPECT_FALSE(chooseSlotBinding(5, "", files_).bound());
+}
+
+// A fault in the user's file does not fall through to the system's file or to "sim".
+TEST_F(SlotChoiceTest, ABrokenSourceLeavesTheSlotUnboundWithTheReason) {
+  write(files_.system, "5 = sim\n");
+  struct Case {
+    const char* what;
+    std::function<void()> make;
+    std::string error;
+  };
+  const Case cases[] = {
+      {"a malformed line naming no slot", [&] { write(files_.user, "4 = sim\nfive = sim\n"); },
+       files_.user + ":2: 'five' is not a slot (0 to 7)"},
+      {"the slot bound twice", [&] { write(files_.user, "5 = sim\n5 = sim\n"); },
+       files_.user + ":2: slot 5 is bound twice"},
+      {"a directory", [&] { std::filesystem::create_directory(files_.user); }, files_.user + ": not a regular file"},
+      {"a FIFO with no writer", [&] { ASSERT_EQ(mkfifo(files_.user.c_str(), 0600), 0); },
+       files_.user + ": not a regular file"},
+  };
+  for (const Case& c : cases) {
+    std::filesystem::remove_all(files_.user);
+    c.make();
+    const SlotChoice choice = chooseSlotBinding(5, std::nullopt, files_);
+    EXPECT_FALSE(choice.bound()) << c.what;
+    EXPECT_EQ(choice.error, c.error) << c.what;
+  }
+  // A slot the broken file binds well is still bound.
+  std::filesystem::remove_all(files_.user);
+  write(files_.user, "5 = socketcan:can0\n7 seven\n");
+  EXPECT_EQ(chooseSlotBinding(5, std::nullopt, files_).binding, "socketcan:can0");
+}
+
+}  // namespace
+}  // namespace ostrel::library
