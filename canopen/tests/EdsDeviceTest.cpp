@@ -13,7 +13,8 @@ namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
-const std::filesystem::path kDio3232 = std::filesystem::path(__FILE__).parent_path() / "eds" / "ostrel_dio3232.eds";
+// Absolute, from the build: __FILE__ may be relative to the build tree (compiler caches rewrite it).
+const std::filesystem::path kDio3232 = std::filesystem::path(OSTREL_EDS_DIR) / "ostrel_dio3232.eds";
 
 // Another tool's export: BOM, CRLF, its own casing and spacing, "0x180+$NODEID", CompactSubObj with value and name
 // tables, a disabled TPDO, sections and keys of its own.

@@ -1,6 +1,7 @@
 // The EDS/DCF reader on small texts: how values are written, what is tolerated, and which line each error names.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <initializer_list>
 #include <string>
 
@@ -142,6 +143,39 @@ TEST(EdsSyntax, CaseSpacingLineEndsAndCommentsAreTolerated) {
     EXPECT_EQ(e->value, (Bytes{0x34, 0x12})) << text;
     EXPECT_EQ(r.device().dictionary.size(), 1u) << "only listed objects are read";
   }
+}
+
+// Sections of many keys (object lists, value tables, comments) are searched through a table rather than entry by
+// entry: letter case and repeated keys mean the same there.
+TEST(EdsSyntax, LongSectionsReadLikeShortOnes) {
+  constexpr int kObjects = 40;
+  // The list's count comes last and in capitals; `extra` goes at its end, on line kObjects + 3.
+  const auto text = [](std::string_view extra) {
+    std::string list = "[OptionalObjects]\n";
+    std::string objects;
+    for (int n = 1; n <= kObjects; ++n) {
+      char index[8];
+      std::snprintf(index, sizeof index, "%04X", 0x2000 + n);
+      list += std::to_string(n) + "=0x" + index + "\n";
+      objects += "[" + std::string(index) + "]\nDataType=0x0005\nAccessType=ro\nDefaultValue=" + std::to_string(n);
+      objects += "\n";
+    }
+    std::string comments = "[Comments]\n";
+    for (int n = 1; n <= kObjects; ++n) comments += "Line" + std::to_string(n % 10) + "=x\n";  // unread: harmless
+    return list + "SUPPORTEDOBJECTS = " + std::to_string(kObjects) + "\n" + std::string(extra) + objects + comments;
+  };
+
+  const EdsResult r = parseEds(text(""), 1);
+  ASSERT_TRUE(r.ok()) << r.error().message;
+  for (int n = 1; n <= kObjects; ++n)
+    EXPECT_EQ(valueOf(r, static_cast<std::uint16_t>(0x2000 + n), 0), Bytes{static_cast<std::uint8_t>(n)}) << n;
+
+  const EdsResult repeated = parseEds(text("7=0x3000\n"), 1);
+  ASSERT_FALSE(repeated.ok());
+  EXPECT_EQ(repeated.error().kind, EdsErrorKind::Duplicate);
+  EXPECT_EQ(repeated.error().line, std::size_t{kObjects} + 3);
+  EXPECT_NE(repeated.error().message.find("[OptionalObjects] 7 given again (first at line 8)"), std::string::npos)
+      << repeated.error().message;
 }
 
 TEST(EdsSyntax, AccessTypesAndObjectKinds) {
