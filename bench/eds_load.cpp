@@ -116,7 +116,8 @@ std::string largeEds(std::size_t& objects) {
   objects = index - 0x2000;
   std::string text(kHead);
   text += "[ManufacturerObjects]\nSupportedObjects=" + std::to_string(objects) + "\n";
-  for (std::size_t n = 1; n <= objects; ++n) text += std::to_string(n) + "=0x" + hex4(0x2000 + static_cast<unsigned>(n - 1)) + "\n";
+  for (std::size_t n = 1; n <= objects; ++n)
+    text += std::to_string(n) + "=0x" + hex4(0x2000 + static_cast<unsigned>(n - 1)) + "\n";
   return text + sections;
 }
 

@@ -34,6 +34,22 @@ enum class Named : std::uint8_t { MandatoryObjects, OptionalObjects, Manufacture
 constexpr std::string_view kNamed[] = {"mandatoryobjects", "optionalobjects", "manufacturerobjects", "deviceinfo"};
 constexpr Named kObjectLists[] = {Named::MandatoryObjects, Named::OptionalObjects, Named::ManufacturerObjects};
 
+// What every device has (CiA 301): its device type, its error register, and an identity with at least the
+// vendor ID (sub-index 1).
+struct MandatoryObject {
+  std::uint16_t index;
+  std::string_view name;
+};
+constexpr MandatoryObject kMandatoryObjects[] = {
+    {0x1000, "device type"}, {0x1001, "error register"}, {0x1018, "identity"}};
+constexpr std::uint16_t kIdentity = 0x1018;
+constexpr std::uint8_t kVendorId = 1;
+
+// Manufacturer objects belong in [ManufacturerObjects], the others in [OptionalObjects].
+Named listFor(std::uint16_t index) {
+  return index >= 0x2000 && index <= 0x5FFF ? Named::ManufacturerObjects : Named::OptionalObjects;
+}
+
 constexpr std::size_t kMaxSub = 254;
 
 struct SectionRef {
@@ -76,11 +92,12 @@ class EdsReader {
   EdsReader(const IniFile& file, std::uint8_t nodeId) : file_(file), nodeId_(nodeId) {}
 
   EdsResult read() {
+    if (file_.sections().empty())
+      return edsFileError(EdsErrorKind::MissingSection, "no sections at all: not an EDS file");
     std::vector<std::pair<std::uint16_t, std::size_t>> objects;  // index, line that lists it
-    if (indexSections() && readDeviceInfo() && listObjects(objects)) {
-      for (const auto& [index, line] : objects)
-        if (!readObject(index, line)) break;
-    }
+    if (indexSections() && readDeviceInfo() && listObjects(objects) && mandatoryObjectsListed() &&
+        readObjects(objects) && everyObjectHasItsList())
+      identityHasVendorId();
     if (error_) return std::move(*error_);
     collectPdos();
     return std::move(device_);
@@ -88,7 +105,7 @@ class EdsReader {
 
  private:
   bool fail(EdsErrorKind kind, std::size_t line, const std::string& what) {
-    error_ = edsLineError(kind, line, what);
+    error_ = line == 0 ? edsFileError(kind, what) : edsLineError(kind, line, what);
     return false;
   }
 
@@ -200,7 +217,7 @@ class EdsReader {
 
   bool readDeviceInfo() {
     const SectionRef* ref = findNamed(Named::DeviceInfo);
-    if (ref == nullptr) return true;
+    if (ref == nullptr) return fail(EdsErrorKind::MissingSection, 0, "no [DeviceInfo] section");
     if (!unique(*ref)) return false;
     const IniSection& s = *ref->section;
     EdsDeviceInfo& info = device_.info;
@@ -225,6 +242,8 @@ class EdsReader {
 
   // The objects of the three lists, each once, in the order listed.
   bool listObjects(std::vector<std::pair<std::uint16_t, std::size_t>>& objects) {
+    if (findNamed(Named::MandatoryObjects) == nullptr)
+      return fail(EdsErrorKind::MissingSection, 0, "no [MandatoryObjects] section");
     for (const Named list : kObjectLists) {
       const SectionRef* ref = findNamed(list);
       if (ref == nullptr) continue;
@@ -247,6 +266,43 @@ class EdsReader {
         objects.emplace_back(static_cast<std::uint16_t>(*index), indexEntry->line);
       }
     }
+    return true;
+  }
+
+  // Listing one in another list than [MandatoryObjects] is tolerated: it means the same.
+  bool mandatoryObjectsListed() {
+    for (const MandatoryObject& object : kMandatoryObjects)
+      if (!listed_[object.index])
+        return fail(EdsErrorKind::MissingSection, findNamed(Named::MandatoryObjects)->section->line,
+                    "[MandatoryObjects] does not list object 0x" + hex4(object.index) + " (" +
+                        std::string(object.name) + ")");
+    return true;
+  }
+
+  // An object section that no list names is not read. When its whole list is missing, the file has lost the
+  // objects it describes (the PDO parameters, say): more than sloppiness.
+  bool everyObjectHasItsList() {
+    for (const ObjectSection& object : objects_) {
+      const auto index = static_cast<std::uint16_t>(object.key >> 16);
+      const Named list = listFor(index);
+      if (object.key != partKey(index, Part::Main) || listed_[index] || findNamed(list) != nullptr) continue;
+      const std::string_view listName = list == Named::ManufacturerObjects ? "ManufacturerObjects" : "OptionalObjects";
+      return fail(EdsErrorKind::MissingSection, object.ref.section->line,
+                  name(*object.ref.section) + " describes an object, but there is no [" + std::string(listName) +
+                      "] section to list it");
+    }
+    return true;
+  }
+
+  bool identityHasVendorId() {
+    if (device_.dictionary.find(kIdentity, kVendorId) != nullptr) return true;
+    return fail(EdsErrorKind::MissingSection, findObject(partKey(kIdentity, Part::Main))->section->line,
+                "object 0x1018 (identity) has no sub-index 1 (vendor ID)");
+  }
+
+  bool readObjects(const std::vector<std::pair<std::uint16_t, std::size_t>>& objects) {
+    for (const auto& [index, line] : objects)
+      if (!readObject(index, line)) return false;
     return true;
   }
 
