@@ -31,12 +31,6 @@ std::uint32_t keyHash(std::size_t section, std::string_view key) {
 
 }  // namespace
 
-std::string lowerAscii(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) c = lower(c);
-  return out;
-}
-
 // Folds both sides, so that the table can compare two keys as written too.
 bool equalsLower(std::string_view text, std::string_view lowerText) {
   if (text.size() != lowerText.size()) return false;

@@ -79,9 +79,7 @@ class IniFile {
 // Splits `text` into sections, in file order. Entries before the first section header are ignored.
 std::optional<EdsError> parseIni(std::string_view text, const IniLimits& limits, IniFile& out);
 
-// ASCII lower case; EDS names and keys are plain ASCII.
-std::string lowerAscii(std::string_view text);
-// Whether `text` equals `lower` (given in lower case) but for ASCII letter case.
+// Whether `text` equals `lower` (given in lower case) but for ASCII letter case; EDS names and keys are plain ASCII.
 bool equalsLower(std::string_view text, std::string_view lower);
 std::string_view trimSpace(std::string_view text);
 
