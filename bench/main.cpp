@@ -13,6 +13,7 @@ std::string unitOf(const std::string& name) {
   if (name.find("per_s") != std::string::npos) return "/s";
   if (name.find("_us") != std::string::npos) return "us";
   if (name.find("_mb") != std::string::npos) return "MB";
+  if (name.find("_ms") != std::string::npos) return "ms";
   return "";
 }
 

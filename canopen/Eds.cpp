@@ -1,9 +1,10 @@
 #include "canopen/Eds.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <fstream>
-#include <unordered_map>
+#include <memory>
 
 #include "canopen/EdsIni.h"
 #include "canopen/EdsValue.h"
@@ -28,12 +29,37 @@ constexpr std::uint32_t partKey(std::uint16_t index, Part part, std::uint8_t sub
   return std::uint32_t{index} << 16 | std::uint32_t{static_cast<std::uint8_t>(part)} << 8 | sub;
 }
 
-constexpr std::string_view kObjectLists[] = {"mandatoryobjects", "optionalobjects", "manufacturerobjects"};
+// The sections the reader looks up by name; the three object lists in the order their objects are read.
+enum class Named : std::uint8_t { MandatoryObjects, OptionalObjects, ManufacturerObjects, DeviceInfo, Count };
+constexpr std::string_view kNamed[] = {"mandatoryobjects", "optionalobjects", "manufacturerobjects", "deviceinfo"};
+constexpr Named kObjectLists[] = {Named::MandatoryObjects, Named::OptionalObjects, Named::ManufacturerObjects};
+
+// What every device has (CiA 301): its device type, its error register, and an identity with at least the
+// vendor ID (sub-index 1).
+struct MandatoryObject {
+  std::uint16_t index;
+  std::string_view name;
+};
+constexpr MandatoryObject kMandatoryObjects[] = {
+    {0x1000, "device type"}, {0x1001, "error register"}, {0x1018, "identity"}};
+constexpr std::uint16_t kIdentity = 0x1018;
+constexpr std::uint8_t kVendorId = 1;
+
+// Manufacturer objects belong in [ManufacturerObjects], the others in [OptionalObjects].
+Named listFor(std::uint16_t index) {
+  return index >= 0x2000 && index <= 0x5FFF ? Named::ManufacturerObjects : Named::OptionalObjects;
+}
+
 constexpr std::size_t kMaxSub = 254;
 
 struct SectionRef {
   const IniSection* section = nullptr;
   std::size_t repeatLine = 0;  // header line of a second section with the same meaning; 0 if none
+};
+
+struct ObjectSection {
+  std::uint32_t key = 0;  // partKey
+  SectionRef ref;
 };
 
 // What a VAR, a sub-object, or every sub-object of a CompactSubObj array shares.
@@ -45,11 +71,10 @@ struct EntryShape {
 };
 
 std::optional<Access> parseAccess(std::string_view text) {
-  const std::string lower = lowerAscii(text);
-  if (lower == "ro") return Access::ReadOnly;
-  if (lower == "wo") return Access::WriteOnly;
-  if (lower == "rw" || lower == "rwr" || lower == "rww") return Access::ReadWrite;
-  if (lower == "const") return Access::Const;
+  if (equalsLower(text, "ro")) return Access::ReadOnly;
+  if (equalsLower(text, "wo")) return Access::WriteOnly;
+  if (equalsLower(text, "rw") || equalsLower(text, "rwr") || equalsLower(text, "rww")) return Access::ReadWrite;
+  if (equalsLower(text, "const")) return Access::Const;
   return std::nullopt;
 }
 
@@ -64,14 +89,15 @@ bool isHex(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); }
 // Reads one file's sections into an EdsDevice; the first error stops it.
 class EdsReader {
  public:
-  EdsReader(const std::vector<IniSection>& sections, std::uint8_t nodeId) : sections_(sections), nodeId_(nodeId) {}
+  EdsReader(const IniFile& file, std::uint8_t nodeId) : file_(file), nodeId_(nodeId) {}
 
   EdsResult read() {
+    if (file_.sections().empty())
+      return edsFileError(EdsErrorKind::MissingSection, "no sections at all: not an EDS file");
     std::vector<std::pair<std::uint16_t, std::size_t>> objects;  // index, line that lists it
-    if (indexSections() && readDeviceInfo() && listObjects(objects)) {
-      for (const auto& [index, line] : objects)
-        if (!readObject(index, line)) break;
-    }
+    if (indexSections() && readDeviceInfo() && listObjects(objects) && mandatoryObjectsListed() &&
+        readObjects(objects) && everyObjectHasItsList())
+      identityHasVendorId();
     if (error_) return std::move(*error_);
     collectPdos();
     return std::move(device_);
@@ -79,30 +105,45 @@ class EdsReader {
 
  private:
   bool fail(EdsErrorKind kind, std::size_t line, const std::string& what) {
-    error_ = edsLineError(kind, line, what);
+    error_ = line == 0 ? edsFileError(kind, what) : edsLineError(kind, line, what);
     return false;
   }
 
   static std::string name(const IniSection& s) { return "[" + std::string(s.title) + "]"; }
   static std::string where(const IniSection& s, const IniEntry& e) { return name(s) + " " + std::string(e.key); }
 
+  static void keep(SectionRef& ref, const IniSection& s) {
+    if (ref.section == nullptr) {
+      ref.section = &s;
+    } else if (ref.repeatLine == 0) {
+      ref.repeatLine = s.line;
+    }
+  }
+
   // Sorts sections by meaning, so that "[1018sub2]" and "[1018SUB02]" are the same one.
   bool indexSections() {
-    for (const IniSection& s : sections_) {
-      SectionRef* ref = nullptr;
+    for (const IniSection& s : file_.sections()) {
       if (const auto key = objectKey(s)) {
-        ref = &objects_[*key];
+        objects_.push_back({*key, {&s, 0}});
       } else if (error_) {
         return false;
-      } else {
-        ref = &named_[s.name];
-      }
-      if (ref->section == nullptr) {
-        ref->section = &s;
-      } else if (ref->repeatLine == 0) {
-        ref->repeatLine = s.line;
+      } else if (const auto named = std::find(std::begin(kNamed), std::end(kNamed), s.name);
+                 named != std::end(kNamed)) {
+        keep(named_[static_cast<std::size_t>(named - std::begin(kNamed))], s);
       }
     }
+    // Sections are in file order, so a stable sort keeps the first of two with the same meaning first.
+    std::stable_sort(objects_.begin(), objects_.end(),
+                     [](const ObjectSection& a, const ObjectSection& b) { return a.key < b.key; });
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < objects_.size(); ++i) {
+      if (kept != 0 && objects_[kept - 1].key == objects_[i].key) {
+        keep(objects_[kept - 1].ref, *objects_[i].ref.section);
+      } else {
+        objects_[kept++] = objects_[i];
+      }
+    }
+    objects_.resize(kept);
     return true;
   }
 
@@ -135,18 +176,22 @@ class EdsReader {
         "section " + name(*ref.section) + " given again (first at line " + std::to_string(ref.section->line) + ")");
   }
 
-  const SectionRef* findNamed(std::string_view lowerName) {
-    const auto it = named_.find(std::string(lowerName));
-    return it == named_.end() ? nullptr : &it->second;
+  const SectionRef* findNamed(Named which) const {
+    const SectionRef& ref = named_[static_cast<std::size_t>(which)];
+    return ref.section == nullptr ? nullptr : &ref;
   }
-  const SectionRef* findObject(std::uint32_t key) {
-    const auto it = objects_.find(key);
-    return it == objects_.end() ? nullptr : &it->second;
+  std::vector<ObjectSection>::const_iterator firstObjectFrom(std::uint32_t key) const {
+    return std::lower_bound(objects_.begin(), objects_.end(), key,
+                            [](const ObjectSection& o, std::uint32_t k) { return o.key < k; });
+  }
+  const SectionRef* findObject(std::uint32_t key) const {
+    const auto it = firstObjectFrom(key);
+    return it == objects_.end() || it->key != key ? nullptr : &it->ref;
   }
 
   // `out` is nullptr when the key is absent; a key that is read must be given once.
   bool lookup(const IniSection& s, std::string_view lowerKey, const IniEntry*& out) {
-    out = s.find(lowerKey);
+    out = file_.find(s, lowerKey);
     if (out == nullptr || out->repeatLine == 0) return true;
     return fail(EdsErrorKind::Duplicate, out->repeatLine,
                 where(s, *out) + " given again (first at line " + std::to_string(out->line) + ")");
@@ -171,8 +216,8 @@ class EdsReader {
   }
 
   bool readDeviceInfo() {
-    const SectionRef* ref = findNamed("deviceinfo");
-    if (ref == nullptr) return true;
+    const SectionRef* ref = findNamed(Named::DeviceInfo);
+    if (ref == nullptr) return fail(EdsErrorKind::MissingSection, 0, "no [DeviceInfo] section");
     if (!unique(*ref)) return false;
     const IniSection& s = *ref->section;
     EdsDeviceInfo& info = device_.info;
@@ -197,8 +242,9 @@ class EdsReader {
 
   // The objects of the three lists, each once, in the order listed.
   bool listObjects(std::vector<std::pair<std::uint16_t, std::size_t>>& objects) {
-    std::vector<bool> listed(0x10000, false);
-    for (const std::string_view list : kObjectLists) {
+    if (findNamed(Named::MandatoryObjects) == nullptr)
+      return fail(EdsErrorKind::MissingSection, 0, "no [MandatoryObjects] section");
+    for (const Named list : kObjectLists) {
       const SectionRef* ref = findNamed(list);
       if (ref == nullptr) continue;
       if (!unique(*ref)) return false;
@@ -215,11 +261,48 @@ class EdsReader {
           return fail(EdsErrorKind::BadEntry, countEntry->line,
                       name(s) + " SupportedObjects=" + std::to_string(*count) + " but entry " + std::to_string(i) +
                           " is missing");
-        if (listed[*index]) continue;  // listed twice: harmless
-        listed[*index] = true;
+        if (listed_[*index]) continue;  // listed twice: harmless
+        listed_[*index] = true;
         objects.emplace_back(static_cast<std::uint16_t>(*index), indexEntry->line);
       }
     }
+    return true;
+  }
+
+  // Listing one in another list than [MandatoryObjects] is tolerated: it means the same.
+  bool mandatoryObjectsListed() {
+    for (const MandatoryObject& object : kMandatoryObjects)
+      if (!listed_[object.index])
+        return fail(EdsErrorKind::MissingSection, findNamed(Named::MandatoryObjects)->section->line,
+                    "[MandatoryObjects] does not list object 0x" + hex4(object.index) + " (" +
+                        std::string(object.name) + ")");
+    return true;
+  }
+
+  // An object section that no list names is not read. When its whole list is missing, the file has lost the
+  // objects it describes (the PDO parameters, say): more than sloppiness.
+  bool everyObjectHasItsList() {
+    for (const ObjectSection& object : objects_) {
+      const auto index = static_cast<std::uint16_t>(object.key >> 16);
+      const Named list = listFor(index);
+      if (object.key != partKey(index, Part::Main) || listed_[index] || findNamed(list) != nullptr) continue;
+      const std::string_view listName = list == Named::ManufacturerObjects ? "ManufacturerObjects" : "OptionalObjects";
+      return fail(EdsErrorKind::MissingSection, object.ref.section->line,
+                  name(*object.ref.section) + " describes an object, but there is no [" + std::string(listName) +
+                      "] section to list it");
+    }
+    return true;
+  }
+
+  bool identityHasVendorId() {
+    if (device_.dictionary.find(kIdentity, kVendorId) != nullptr) return true;
+    return fail(EdsErrorKind::MissingSection, findObject(partKey(kIdentity, Part::Main))->section->line,
+                "object 0x1018 (identity) has no sub-index 1 (vendor ID)");
+  }
+
+  bool readObjects(const std::vector<std::pair<std::uint16_t, std::size_t>>& objects) {
+    for (const auto& [index, line] : objects)
+      if (!readObject(index, line)) return false;
     return true;
   }
 
@@ -230,7 +313,8 @@ class EdsReader {
                   "object 0x" + hex4(index) + " is listed but has no section [" + hex4(index) + "]");
     if (!unique(*main)) return false;
     const IniSection& s = *main->section;
-    if (const IniEntry* e = s.find("parametername")) device_.objectNames[index] = e->value;
+    if (const IniEntry* e = file_.find(s, "parametername"))
+      device_.objectNames.emplace_hint(device_.objectNames.end(), index, e->value);
 
     std::optional<std::uint64_t> code;
     const IniEntry* codeEntry = nullptr;
@@ -256,13 +340,13 @@ class EdsReader {
     const IniEntry* expectedEntry = nullptr;
     if (!readNumber(s, "subnumber", kMaxSub + 1, expected, &expectedEntry)) return false;
     std::size_t found = 0;
-    for (auto it = objects_.lower_bound(partKey(index, Part::Sub, 0));
-         it != objects_.end() && it->first <= partKey(index, Part::Sub, 0xFF); ++it, ++found) {
-      if (!unique(it->second)) return false;
-      const IniSection& sub = *it->second.section;
-      const auto subIndex = static_cast<std::uint8_t>(it->first & 0xFF);
-      if (const IniEntry* e = sub.find("parametername"))
-        device_.subNames[std::uint32_t{index} << 8 | subIndex] = e->value;
+    for (auto it = firstObjectFrom(partKey(index, Part::Sub, 0));
+         it != objects_.end() && it->key <= partKey(index, Part::Sub, 0xFF); ++it, ++found) {
+      if (!unique(it->ref)) return false;
+      const IniSection& sub = *it->ref.section;
+      const auto subIndex = static_cast<std::uint8_t>(it->key & 0xFF);
+      if (const IniEntry* e = file_.find(sub, "parametername"))
+        device_.subNames.emplace_hint(device_.subNames.end(), std::uint32_t{index} << 8 | subIndex, e->value);
       if (!readEntry(sub, index, subIndex, false)) return false;
     }
     if (expected && found < *expected)
@@ -286,7 +370,8 @@ class EdsReader {
       return false;
     const SectionRef* valueSection = findObject(partKey(index, Part::Values));
     for (std::uint8_t sub = 1; sub <= count; ++sub) {
-      if (names[sub] != nullptr) device_.subNames[std::uint32_t{index} << 8 | sub] = names[sub]->value;
+      if (names[sub] != nullptr)
+        device_.subNames.emplace_hint(device_.subNames.end(), std::uint32_t{index} << 8 | sub, names[sub]->value);
       EntryShape subShape = shape;
       if (values[sub] != nullptr) subShape.value = values[sub];
       if (!addShaped(values[sub] != nullptr ? *valueSection->section : s, index, sub, subShape)) return false;
@@ -302,7 +387,7 @@ class EdsReader {
     if (!unique(*ref)) return false;
     const IniSection& s = *ref->section;
     for (const IniEntry& e : s.entries) {
-      if (lowerAscii(e.key) == "nrofentries") continue;
+      if (equalsLower(e.key, "nrofentries")) continue;
       const auto sub = parseEdsInteger(e.key);
       if (!sub || sub->negative || sub->magnitude < 1 || sub->magnitude > count)
         return fail(EdsErrorKind::BadEntry, e.line,
@@ -380,10 +465,11 @@ class EdsReader {
     }
   }
 
-  const std::vector<IniSection>& sections_;
+  const IniFile& file_;
   const std::uint8_t nodeId_;
-  std::unordered_map<std::string, SectionRef> named_;
-  std::map<std::uint32_t, SectionRef> objects_;  // by partKey: an object's sub-sections are adjacent, in order
+  std::array<SectionRef, static_cast<std::size_t>(Named::Count)> named_{};
+  std::vector<ObjectSection> objects_;  // sorted by partKey: an object's sub-sections are adjacent, in order
+  std::vector<bool> listed_ = std::vector<bool>(0x10000, false);
   EdsDevice device_;
   std::vector<std::uint8_t> value_;  // scratch for the entry being encoded
   std::size_t valueBytes_ = 0;
@@ -395,9 +481,9 @@ class EdsReader {
 EdsResult parseEds(std::string_view text, std::uint8_t nodeId) {
   if (text.size() > kEdsMaxFileBytes)
     return EdsError{EdsErrorKind::TooLarge, 0, "file larger than " + std::to_string(kEdsMaxFileBytes) + " bytes"};
-  std::vector<IniSection> sections;
-  if (auto error = parseIni(text, {kEdsMaxLineLength, kEdsMaxSections}, sections)) return std::move(*error);
-  return EdsReader(sections, nodeId).read();
+  IniFile file;
+  if (auto error = parseIni(text, {kEdsMaxLineLength, kEdsMaxSections}, file)) return std::move(*error);
+  return EdsReader(file, nodeId).read();
 }
 
 EdsResult loadEds(const std::filesystem::path& path, std::uint8_t nodeId) {
@@ -408,11 +494,12 @@ EdsResult loadEds(const std::filesystem::path& path, std::uint8_t nodeId) {
   if (!std::filesystem::is_regular_file(path, ec)) return unreadable(ec ? ec.message() : "not a regular file");
   std::ifstream in(path, std::ios::binary);
   if (!in) return unreadable("cannot open");
-  // Read one byte past the cap, so a file that grew since it was looked at is still refused.
-  std::string text(kEdsMaxFileBytes + 1, '\0');
-  in.read(text.data(), static_cast<std::streamsize>(text.size()));
+  // Read one byte past the cap, so a file that grew since it was looked at is still refused. The buffer is
+  // not cleared first: only what is read is looked at.
+  const auto buffer = std::make_unique_for_overwrite<char[]>(kEdsMaxFileBytes + 1);
+  in.read(buffer.get(), static_cast<std::streamsize>(kEdsMaxFileBytes + 1));
   if (in.bad()) return unreadable("read error");
-  text.resize(static_cast<std::size_t>(in.gcount()));
+  const std::string_view text(buffer.get(), static_cast<std::size_t>(in.gcount()));
   if (text.size() > kEdsMaxFileBytes)
     return EdsError{EdsErrorKind::TooLarge, 0,
                     path.string() + " is larger than " + std::to_string(kEdsMaxFileBytes) + " bytes"};

@@ -67,7 +67,10 @@ class EdsResult {
 };
 
 // Objects are those listed in [MandatoryObjects], [OptionalObjects] and [ManufacturerObjects]; $NODEID in values
-// is replaced by nodeId as given.
+// is replaced by nodeId as given. What makes a text an EDS at all is a MissingSection error when absent: a
+// [DeviceInfo] section, a [MandatoryObjects] list, objects 0x1000, 0x1001 and 0x1018 listed (in any of the lists)
+// with 0x1018 sub-index 1, the vendor ID, and the list of every kind of object the file has a section for
+// (0x2000..0x5FFF manufacturer, others optional). A section the file lacks has line 0.
 EdsResult parseEds(std::string_view text, std::uint8_t nodeId);
 
 // A missing or unreadable file is FileUnreadable, one above kEdsMaxFileBytes TooLarge; both with line 0.

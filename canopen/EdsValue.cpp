@@ -177,7 +177,7 @@ std::optional<EdsInteger> parseEdsInteger(std::string_view text) {
 }
 
 std::optional<EdsInteger> parseEdsExpression(std::string_view text, std::uint8_t nodeId) {
-  const auto isNodeId = [](std::string_view term) { return lowerAscii(term) == "$nodeid"; };
+  const auto isNodeId = [](std::string_view term) { return equalsLower(term, "$nodeid"); };
   const std::size_t plus = text.find('+');
   if (plus == std::string_view::npos) {
     const std::string_view term = trimSpace(text);

@@ -16,6 +16,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (!result.ok()) {
     const EdsError& e = result.error();
     if (e.line != 0 && !e.message.starts_with("line " + std::to_string(e.line) + ": ")) __builtin_trap();
+    if (e.line == 0 && e.message.starts_with("line ")) __builtin_trap();
     return 0;
   }
   const EdsDevice& device = result.device();

@@ -13,7 +13,8 @@ namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
-const std::filesystem::path kDio3232 = std::filesystem::path(__FILE__).parent_path() / "eds" / "ostrel_dio3232.eds";
+// Absolute, from the build: __FILE__ may be relative to the build tree (compiler caches rewrite it).
+const std::filesystem::path kDio3232 = std::filesystem::path(OSTREL_EDS_DIR) / "ostrel_dio3232.eds";
 
 // Another tool's export: BOM, CRLF, its own casing and spacing, "0x180+$NODEID", CompactSubObj with value and name
 // tables, a disabled TPDO, sections and keys of its own.
@@ -36,9 +37,10 @@ NrOfTxPdo = 2
 Dummy0005 = 1
 
 [MandatoryObjects]
-SupportedObjects = 2
+SupportedObjects = 3
 1 = 0x1000
 2 = 0x1001
+3 = 0x1018
 
 [1000]
 ParameterName = Device Type
@@ -53,6 +55,20 @@ ParameterName = Error Register
 DataType = 5
 AccessType = RO
 PDOMapping = 1
+
+[1018]
+ParameterName = Identity Object
+ObjectType = 9
+SubNumber = 2
+[1018sub0]
+DataType = 5
+AccessType = RO
+DefaultValue = 1
+[1018sub1]
+ParameterName = Vendor ID
+DataType = 7
+AccessType = RO
+DefaultValue = 0x123
 
 [OptionalObjects]
 SupportedObjects = 0x0B
@@ -355,10 +371,11 @@ TEST_F(EdsFile, MissingOrUnreadableIsNotMalformed) {
 }
 
 TEST_F(EdsFile, AboveTheSizeCapIsRefusedBeforeParsing) {
-  std::string comments;
-  while (comments.size() < kEdsMaxFileBytes) comments += ";\n";
-  EXPECT_TRUE(loadEds(write("at-cap.eds", comments), 1).ok());
-  const EdsResult r = loadEds(write("huge.eds", comments + ";"), 1);
+  std::string atCap = asThirdPartyFile();
+  atCap.resize(kEdsMaxFileBytes, '\n');  // blank lines up to the cap
+  const EdsResult fits = loadEds(write("at-cap.eds", atCap), 1);
+  EXPECT_TRUE(fits.ok()) << fits.error().message;
+  const EdsResult r = loadEds(write("huge.eds", atCap + "\n"), 1);
   ASSERT_FALSE(r.ok());
   EXPECT_EQ(r.error().kind, EdsErrorKind::TooLarge);
   EXPECT_EQ(r.error().line, 0u);

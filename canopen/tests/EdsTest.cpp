@@ -1,6 +1,7 @@
 // The EDS/DCF reader on small texts: how values are written, what is tolerated, and which line each error names.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <initializer_list>
 #include <string>
 
@@ -15,6 +16,29 @@ std::string lines(std::initializer_list<std::string_view> text) {
   std::string out;
   for (const std::string_view line : text) out.append(line).append("\n");
   return out;
+}
+
+// What every EDS has: [DeviceInfo], and [MandatoryObjects] with the device type, error register and identity
+// (four dictionary entries).
+constexpr std::string_view kDeviceInfo =
+    "[DeviceInfo]\nVendorName=Ostrel Test Devices\nVendorNumber=0x4F2\n";  // 3 lines
+constexpr std::string_view kMandatoryList =
+    "[MandatoryObjects]\nSupportedObjects=3\n1=0x1000\n2=0x1001\n3=0x1018\n";  // 5 lines
+constexpr std::string_view kMandatoryObjects =
+    "[1000]\nDataType=0x0007\nAccessType=ro\nDefaultValue=0x30191\n"
+    "[1001]\nDataType=0x0005\nAccessType=ro\n"
+    "[1018]\nObjectType=0x9\nSubNumber=2\n"
+    "[1018sub0]\nDataType=0x0005\nAccessType=ro\nDefaultValue=1\n"
+    "[1018sub1]\nDataType=0x0007\nAccessType=ro\nDefaultValue=0x4F2\n";  // 18 lines
+constexpr std::size_t kMandatoryEntries = 4;
+
+// `body` made a whole EDS: what it lacks of the above goes after it, so that its line numbers stay.
+EdsResult parseDevice(std::string_view body, std::uint8_t nodeId) {
+  std::string text(body);
+  if (!text.empty() && !text.ends_with('\n')) text += '\n';
+  if (body.find("[DeviceInfo]") == std::string_view::npos) text += kDeviceInfo;
+  if (body.find("[MandatoryObjects]") == std::string_view::npos) text += std::string(kMandatoryList) + "\n";
+  return parseEds(text + std::string(kMandatoryObjects), nodeId);
 }
 
 // One manufacturer VAR at 0x2000; the DefaultValue is on line 8.
@@ -70,7 +94,7 @@ TEST(EdsValues, NumbersStringsAndNodeIdAsToolsWriteThem) {
       {"0x000F", "CAFE", 1, {0xCA, 0xFE}},
   };
   for (const Case& c : cases) {
-    const EdsResult r = parseEds(oneVar(c.dataType, c.text), c.nodeId);
+    const EdsResult r = parseDevice(oneVar(c.dataType, c.text), c.nodeId);
     ASSERT_TRUE(r.ok()) << c.text << ": " << r.error().message;
     EXPECT_EQ(valueOf(r, 0x2000, 0), c.expected) << c.dataType << " '" << c.text << "'";
     const auto type = static_cast<DataType>(std::stoi(std::string(c.dataType), nullptr, 16));
@@ -108,7 +132,7 @@ TEST(EdsValues, OutOfRangeOrMalformedNamesTheValueLine) {
       {"0x000B", "\xC3", "not UTF-8"},
   };
   for (const Case& c : cases) {
-    const EdsResult r = parseEds(oneVar(c.dataType, c.text), 1);
+    const EdsResult r = parseDevice(oneVar(c.dataType, c.text), 1);
     ASSERT_FALSE(r.ok()) << c.dataType << " '" << c.text << "'";
     EXPECT_EQ(r.error().kind, EdsErrorKind::BadValue) << c.text;
     EXPECT_EQ(r.error().line, 8u) << c.text;
@@ -129,10 +153,11 @@ TEST(EdsSyntax, CaseSpacingLineEndsAndCommentsAreTolerated) {
              "PDOMapping=1", "UnknownKey=whatever", "ObjFlags=0"}),
       lines({"Orphan=before any section", "[Tools]", "Editor=x", "[Comments]", "Lines=0", "[Comments]",
              "[OptionalObjects]", "SupportedObjects=2", "1=0x2000", "2=0x2000", "[2000]", "DataType=0x0006",
-             "AccessType=rwr", "DefaultValue=0x1234", "PDOMapping=1", "[3000]", "DataType=0x0099"}),
+             "AccessType=rwr", "DefaultValue=0x1234", "PDOMapping=1", "[ManufacturerObjects]", "SupportedObjects=0",
+             "[3000]", "DataType=0x0099"}),  // listed nowhere: not read
   };
   for (const std::string& text : variants) {
-    const EdsResult r = parseEds(text, 1);
+    const EdsResult r = parseDevice(text, 1);
     ASSERT_TRUE(r.ok()) << text << "\n" << r.error().message;
     const ObjectEntry* e = r.device().dictionary.find(0x2000, 0);
     ASSERT_NE(e, nullptr) << text;
@@ -140,8 +165,41 @@ TEST(EdsSyntax, CaseSpacingLineEndsAndCommentsAreTolerated) {
     EXPECT_EQ(e->access, Access::ReadWrite);
     EXPECT_TRUE(e->pdoMappable);
     EXPECT_EQ(e->value, (Bytes{0x34, 0x12})) << text;
-    EXPECT_EQ(r.device().dictionary.size(), 1u) << "only listed objects are read";
+    EXPECT_EQ(r.device().dictionary.size(), 1 + kMandatoryEntries) << "only listed objects are read";
   }
+}
+
+// Sections of many keys (object lists, value tables, comments) are searched through a table rather than entry by
+// entry: letter case and repeated keys mean the same there.
+TEST(EdsSyntax, LongSectionsReadLikeShortOnes) {
+  constexpr int kObjects = 40;
+  // The list's count comes last and in capitals; `extra` goes at its end, on line kObjects + 3.
+  const auto text = [](std::string_view extra) {
+    std::string list = "[OptionalObjects]\n";
+    std::string objects;
+    for (int n = 1; n <= kObjects; ++n) {
+      char index[8];
+      std::snprintf(index, sizeof index, "%04X", 0x2000 + n);
+      list += std::to_string(n) + "=0x" + index + "\n";
+      objects += "[" + std::string(index) + "]\nDataType=0x0005\nAccessType=ro\nDefaultValue=" + std::to_string(n);
+      objects += "\n";
+    }
+    std::string comments = "[Comments]\n";
+    for (int n = 1; n <= kObjects; ++n) comments += "Line" + std::to_string(n % 10) + "=x\n";  // unread: harmless
+    return list + "SUPPORTEDOBJECTS = " + std::to_string(kObjects) + "\n" + std::string(extra) + objects + comments;
+  };
+
+  const EdsResult r = parseDevice(text(""), 1);
+  ASSERT_TRUE(r.ok()) << r.error().message;
+  for (int n = 1; n <= kObjects; ++n)
+    EXPECT_EQ(valueOf(r, static_cast<std::uint16_t>(0x2000 + n), 0), Bytes{static_cast<std::uint8_t>(n)}) << n;
+
+  const EdsResult repeated = parseDevice(text("7=0x3000\n"), 1);
+  ASSERT_FALSE(repeated.ok());
+  EXPECT_EQ(repeated.error().kind, EdsErrorKind::Duplicate);
+  EXPECT_EQ(repeated.error().line, std::size_t{kObjects} + 3);
+  EXPECT_NE(repeated.error().message.find("[OptionalObjects] 7 given again (first at line 8)"), std::string::npos)
+      << repeated.error().message;
 }
 
 TEST(EdsSyntax, AccessTypesAndObjectKinds) {
@@ -149,7 +207,7 @@ TEST(EdsSyntax, AccessTypesAndObjectKinds) {
       {"ro", Access::ReadOnly}, {"WO", Access::WriteOnly}, {"rw", Access::ReadWrite},
       {"RWR", Access::ReadWrite}, {"rww", Access::ReadWrite}, {"Const", Access::Const}};
   for (const auto& [text, access] : accesses) {
-    const EdsResult r = parseEds(lines({"[OptionalObjects]", "SupportedObjects=1", "1=0x2000", "[2000]",
+    const EdsResult r = parseDevice(lines({"[OptionalObjects]", "SupportedObjects=1", "1=0x2000", "[2000]",
                                         "DataType=0x0005", "AccessType=" + std::string(text)}),
                                  1);
     ASSERT_TRUE(r.ok()) << text;
@@ -157,7 +215,7 @@ TEST(EdsSyntax, AccessTypesAndObjectKinds) {
   }
 
   // A DOMAIN object needs no DataType and no value; a DEFTYPE is read like a VAR.
-  const EdsResult r = parseEds(lines({"[OptionalObjects]", "SupportedObjects=2", "1=0x1F50", "2=0x0007",
+  const EdsResult r = parseDevice(lines({"[OptionalObjects]", "SupportedObjects=2", "1=0x1F50", "2=0x0007",
                                       "[1F50]", "ObjectType=0x2", "AccessType=wo", "[0007]", "ObjectType=0x5",
                                       "DataType=0x0007", "AccessType=ro", "DefaultValue=32"}),
                                1);
@@ -168,7 +226,7 @@ TEST(EdsSyntax, AccessTypesAndObjectKinds) {
 }
 
 TEST(EdsSyntax, DcfParameterValueWinsOverDefaultValue) {
-  const EdsResult r = parseEds(lines({"[DeviceComissioning]", "NodeID=0x10", "Baudrate=250", "[OptionalObjects]",
+  const EdsResult r = parseDevice(lines({"[DeviceComissioning]", "NodeID=0x10", "Baudrate=250", "[OptionalObjects]",
                                       "SupportedObjects=2", "1=0x1017", "2=0x1800", "[1017]", "DataType=0x0006",
                                       "AccessType=rw", "ParameterValue=500", "DefaultValue=0", "[1800]",
                                       "ObjectType=0x9", "SubNumber=2", "[1800sub0]", "DataType=0x0005",
@@ -182,7 +240,7 @@ TEST(EdsSyntax, DcfParameterValueWinsOverDefaultValue) {
 }
 
 TEST(EdsSyntax, CompactSubObjTakesValuesAndNamesFromItsTables) {
-  const EdsResult r = parseEds(lines({"[OptionalObjects]", "SupportedObjects=1", "1=0x1003", "[1003]",
+  const EdsResult r = parseDevice(lines({"[OptionalObjects]", "SupportedObjects=1", "1=0x1003", "[1003]",
                                       "ParameterName=Pre-defined error field", "ObjectType=0x8", "DataType=0x0007",
                                       "AccessType=ro", "DefaultValue=0x1000", "PDOMapping=0", "CompactSubObj=4",
                                       "[1003Value]", "NrOfEntries=2", "1=0x8130", "3=$NODEID+0x80", "[1003Name]",
@@ -190,7 +248,7 @@ TEST(EdsSyntax, CompactSubObjTakesValuesAndNamesFromItsTables) {
                                3);
   ASSERT_TRUE(r.ok()) << r.error().message;
   const ObjectDictionary& od = r.device().dictionary;
-  EXPECT_EQ(od.size(), 5u);
+  EXPECT_EQ(od.size(), 5 + kMandatoryEntries);
   const ObjectEntry* count = od.find(0x1003, 0);
   ASSERT_NE(count, nullptr);
   EXPECT_EQ(count->type, DataType::Unsigned8);
@@ -277,12 +335,95 @@ TEST(EdsErrors, EachNamesTheLineAndWhatIsWrong) {
        EdsErrorKind::TooLarge, 2, "longer than 4096"},
   };
   for (const Case& c : cases) {
-    const EdsResult r = parseEds(c.text, 1);
+    const EdsResult r = parseDevice(c.text, 1);
     ASSERT_FALSE(r.ok()) << c.name;
     EXPECT_EQ(r.error().kind, c.kind) << c.name << ": " << r.error().message;
     EXPECT_EQ(r.error().line, c.line) << c.name << ": " << r.error().message;
     EXPECT_TRUE(r.error().message.starts_with("line " + std::to_string(c.line) + ": ")) << r.error().message;
     EXPECT_NE(r.error().message.find(c.says), std::string::npos) << c.name << ": " << r.error().message;
+  }
+}
+
+// What makes a text an EDS at all: [DeviceInfo], [MandatoryObjects] naming the device type, error register and
+// identity (with its vendor ID), and a list for every object the file describes.
+TEST(EdsRequired, TextsThatAreNoEdsAreRefusedWithTheReason) {
+  struct Case {
+    std::string name;
+    std::string text;
+    std::size_t line;  // 0: the file as a whole
+    std::string_view says;
+  };
+  const std::string head = lines({"[FileInfo]", "FileName=x.eds", "EDSVersion=4.0"});  // lines 1-3
+  const std::string device = head + std::string(kDeviceInfo);                          // lines 1-6
+  const std::string mandatory = std::string(kMandatoryList) + std::string(kMandatoryObjects);
+  const Case cases[] = {
+      {"empty", "", 0, "no sections at all: not an EDS file"},
+      {"comments only", lines({"; an EDS", ";", "  ; indented"}), 0, "no sections at all"},
+      {"only [FileInfo]", head, 0, "no [DeviceInfo] section"},
+      {"no [DeviceInfo]", head + mandatory, 0, "no [DeviceInfo] section"},
+      {"no [MandatoryObjects]",
+       device + lines({"[OptionalObjects]", "SupportedObjects=3", "1=0x1000", "2=0x1001", "3=0x1018"}) +
+           std::string(kMandatoryObjects),
+       0, "no [MandatoryObjects] section"},
+      {"identity not listed",
+       device + lines({"[MandatoryObjects]", "SupportedObjects=2", "1=0x1000", "2=0x1001"}) +
+           std::string(kMandatoryObjects),
+       7, "[MandatoryObjects] does not list object 0x1018 (identity)"},
+      {"nothing listed", device + lines({"[MandatoryObjects]", "SupportedObjects=0"}), 7,
+       "[MandatoryObjects] does not list object 0x1000 (device type)"},
+      {"listed, its section missing",
+       device + std::string(kMandatoryList) + lines({"[1000]", "DataType=0x0007", "AccessType=ro"}), 10,
+       "object 0x1001 is listed but has no section [1001]"},
+      {"identity without vendor ID",
+       device + std::string(kMandatoryList) +
+           lines({"[1000]", "DataType=7", "AccessType=ro", "[1001]", "DataType=5", "AccessType=ro", "[1018]",
+                  "ObjectType=0x9", "SubNumber=1", "[1018sub0]", "DataType=5", "AccessType=ro", "DefaultValue=0"}),
+       18, "object 0x1018 (identity) has no sub-index 1 (vendor ID)"},
+      {"identity as a VAR",
+       device + std::string(kMandatoryList) +
+           lines({"[1000]", "DataType=7", "AccessType=ro", "[1001]", "DataType=5", "AccessType=ro", "[1018]",
+                  "DataType=7", "AccessType=ro"}),
+       18, "object 0x1018 (identity) has no sub-index 1"},
+      {"PDO parameters without [OptionalObjects]",
+       device + mandatory + lines({"[1800]", "ObjectType=0x9", "SubNumber=1", "[1800sub0]", "DataType=5"}), 30,
+       "[1800] describes an object, but there is no [OptionalObjects] section to list it"},
+      {"manufacturer object without [ManufacturerObjects]",
+       device + mandatory + lines({"[OptionalObjects]", "SupportedObjects=0", "[2000]", "DataType=5"}), 32,
+       "[2000] describes an object, but there is no [ManufacturerObjects] section to list it"},
+  };
+  for (const Case& c : cases) {
+    const EdsResult r = parseEds(c.text, 1);
+    EXPECT_FALSE(r.ok()) << c.name;
+    if (r.ok()) continue;
+    EXPECT_EQ(r.error().kind, EdsErrorKind::MissingSection) << c.name << ": " << r.error().message;
+    EXPECT_EQ(r.error().line, c.line) << c.name << ": " << r.error().message;
+    const std::string prefix = c.line == 0 ? "" : "line " + std::to_string(c.line) + ": ";
+    EXPECT_TRUE(r.error().message.starts_with(prefix + std::string(c.says))) << c.name << ": " << r.error().message;
+  }
+}
+
+// No stricter than that: what older or other tools write in the places around it is read.
+TEST(EdsRequired, WhatEveryDeviceHasIsEnough) {
+  const std::string device = std::string(kDeviceInfo);
+  const std::string mandatory = std::string(kMandatoryList) + std::string(kMandatoryObjects);
+  const std::pair<std::string, std::string> texts[] = {
+      {"device info and the mandatory objects", device + mandatory},
+      {"identity listed as optional, as before it was mandatory",
+       device + lines({"[MandatoryObjects]", "SupportedObjects=2", "1=0x1000", "2=0x1001", "[OptionalObjects]",
+                       "SupportedObjects=1", "1=0x1018"}) +
+           std::string(kMandatoryObjects)},
+      {"empty optional and manufacturer lists",
+       device + mandatory + lines({"[OptionalObjects]", "SupportedObjects=0", "[ManufacturerObjects]",
+                                   "SupportedObjects=0"})},
+      {"a section its list does not name",
+       device + mandatory + lines({"[OptionalObjects]", "SupportedObjects=0", "[1800]", "DataType=0x0099"})},
+      {"a DCF", lines({"[DeviceComissioning]", "NodeID=5", "Baudrate=125"}) + device + mandatory},
+  };
+  for (const auto& [name, text] : texts) {
+    const EdsResult r = parseEds(text, 5);
+    ASSERT_TRUE(r.ok()) << name << ": " << r.error().message;
+    EXPECT_EQ(r.device().dictionary.size(), kMandatoryEntries) << name;
+    EXPECT_EQ(r.device().dictionary.getUnsigned(0x1018, 1), 0x4F2u) << name;
   }
 }
 

@@ -1,5 +1,7 @@
 #include "platform/ostrel/EdsSetup.h"
 
+#include <cstdio>
+
 #include "canopen/EmcyProducer.h"
 #include "canopen/Eds.h"
 #include "platform/ostrel/PdoBytes.h"
@@ -23,12 +25,21 @@ std::uint16_t emcyCobId(const canopen::ObjectDictionary& od, std::uint8_t nodeId
   return canopen::defaultEmcyCobId(nodeId);
 }
 
+// The reason goes where the library's warnings go (the C operations return only the code), with the file's
+// path unless the reason names it already.
+void warnRefused(const std::filesystem::path& path, const std::string& reason) {
+  const std::string where = reason.find(path.string()) == std::string::npos ? path.string() + ": " : "";
+  std::fprintf(stderr, "ostrel.library: Ostrel_NodeAddWithEds: %s%s\n", where.c_str(), reason.c_str());
+}
+
 }  // namespace
 
 ResultCode readEdsSetup(const std::filesystem::path& path, std::uint8_t nodeId, NodeSetup& setup) {
   canopen::EdsResult eds = canopen::loadEds(path, nodeId);
-  if (!eds.ok())
+  if (!eds.ok()) {
+    warnRefused(path, eds.error().message);
     return eds.error().kind == canopen::EdsErrorKind::FileUnreadable ? ResultCode::EdsMissing : ResultCode::EdsInvalid;
+  }
   setup.pdos.clear();
   addPdos(eds.device().rpdos, PdoDirection::Receive, setup.pdos);
   addPdos(eds.device().tpdos, PdoDirection::Transmit, setup.pdos);

@@ -118,7 +118,11 @@ TEST_F(EdsNodes, AreAddedActivelyWhenTheSlotDoesNotListen) {
 TEST_F(EdsNodes, TakeTheirEmcyCobIdFromObject1014) {
   ASSERT_EQ(start(), kOk);
   ASSERT_EQ(Ostrel_ListenModeSet(kSlot, 1, kMode), kOk);
-  ASSERT_EQ(addWithEds(6, write("[OptionalObjects]\nSupportedObjects=1\n1=0x1014\n"
+  ASSERT_EQ(addWithEds(6, write("[DeviceInfo]\nVendorNumber=0x4F2\n[MandatoryObjects]\nSupportedObjects=3\n1=0x1000\n"
+                                "2=0x1001\n3=0x1018\n[1000]\nDataType=0x0007\nAccessType=ro\n[1001]\nDataType=0x0005\n"
+                                "AccessType=ro\n[1018]\nObjectType=0x9\n[1018sub0]\nDataType=0x0005\nAccessType=ro\n"
+                                "DefaultValue=1\n[1018sub1]\nDataType=0x0007\nAccessType=ro\n"
+                                "[OptionalObjects]\nSupportedObjects=1\n1=0x1014\n"
                                 "[1014]\nParameterName=COB-ID EMCY\nObjectType=0x7\nDataType=0x0007\n"
                                 "AccessType=rw\nDefaultValue=$NODEID+0x100\n")),
             kOk);

@@ -1,0 +1,69 @@
+// What Ostrel_NodeAddWithEds makes of a file: its result code, and the reason it gives as a warning (the C
+// operations return only the code).
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "canopen/Eds.h"
+#include "platform/ostrel/EdsSetup.h"
+
+namespace ostrel::library {
+namespace {
+
+struct EdsSetupFiles : ::testing::Test {
+  const std::filesystem::path dir =
+      std::filesystem::temp_directory_path() / ("ostrel-eds-setup-" + std::to_string(::getpid()) + "-" +
+                                                ::testing::UnitTest::GetInstance()->current_test_info()->name());
+  void SetUp() override { std::filesystem::create_directories(dir); }
+  void TearDown() override { std::filesystem::remove_all(dir); }
+  std::filesystem::path write(const std::string& name, std::string_view text) {
+    std::ofstream(dir / name, std::ios::binary) << text;
+    return dir / name;
+  }
+};
+
+TEST_F(EdsSetupFiles, ARefusedFileGivesItsCodeAndTheReason) {
+  struct Case {
+    std::string name;
+    std::filesystem::path path;
+    ResultCode code;
+    std::string_view says;
+  };
+  const Case cases[] = {
+      {"missing", dir / "absent.eds", ResultCode::EdsMissing, "cannot read"},
+      {"a directory", dir, ResultCode::EdsMissing, "not a regular file"},
+      {"empty", write("empty.eds", ""), ResultCode::EdsInvalid, "no sections at all: not an EDS file"},
+      {"binary", write("program.eds", std::string("\x7f" "ELF\x02\x01\x01\0\0\0\n\xff\xfe", 14)),
+       ResultCode::EdsInvalid, "line 1: expected key=value"},
+      {"only [FileInfo]", write("info.eds", "[FileInfo]\r\nFileName=info.eds\r\n"), ResultCode::EdsInvalid,
+       "no [DeviceInfo] section"},
+      {"larger than the cap", write("huge.eds", std::string(canopen::kEdsMaxFileBytes + 1, ';')),
+       ResultCode::EdsInvalid, "is larger than 4194304 bytes"},
+  };
+  for (const Case& c : cases) {
+    NodeSetup setup;
+    ::testing::internal::CaptureStderr();
+    const ResultCode code = readEdsSetup(c.path, 5, setup);
+    const std::string warning = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(code, c.code) << c.name;
+    EXPECT_TRUE(warning.starts_with("ostrel.library: Ostrel_NodeAddWithEds: ")) << c.name << ": " << warning;
+    EXPECT_NE(warning.find(c.path.string()), std::string::npos) << c.name << ": " << warning;
+    EXPECT_NE(warning.find(c.says), std::string::npos) << c.name << ": " << warning;
+    EXPECT_TRUE(setup.pdos.empty()) << c.name;
+  }
+}
+
+TEST_F(EdsSetupFiles, AGoodFileIsReadWithoutAWord) {
+  NodeSetup setup;
+  ::testing::internal::CaptureStderr();
+  EXPECT_EQ(readEdsSetup(OSTREL_EDS_DIR "/ostrel_dio3232.eds", 5, setup), ResultCode::Ok);
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+  EXPECT_EQ(setup.pdos.size(), 4u);  // RPDO 1, 2 and TPDO 1, 2: the others have COB-ID bit 31 set
+  EXPECT_EQ(setup.emcyCobId, 0x85);
+}
+
+}  // namespace
+}  // namespace ostrel::library
