@@ -243,7 +243,8 @@ struct HonestNode {
 };
 
 // The hostile peer: sends the script's frames, and hears every frame of the others on the wire
-// so that it can answer the next one with the script's answer.
+// so that it can answer the next one with the script's answer. Once the slot listens, every
+// frame it hears must be the honest node's.
 class Peer {
  public:
   explicit Peer(canopen::Engine& engine) : engine_(engine), ears_(std::make_unique<Ear[]>(can::kMaxId + 1)) {
@@ -260,13 +261,20 @@ class Peer {
 
   void send(const can::Frame& frame) { engine_.send(frame); }
   void answerNext(const can::Frame& frame) { answers_.push_back(frame); }
+  // The slot listens from now on. Frames it queued before may still be on their way: a second
+  // covers them at the slowest bit rate.
+  void slotListens(canopen::Micros now) { silentFrom_ = std::min(silentFrom_, now + 1s); }
 
  private:
   struct Ear final : canopen::FrameListener {
-    void onFrame(const can::Frame&, canopen::Micros) override { peer->heard(); }
+    void onFrame(const can::Frame& frame, canopen::Micros now) override { peer->heard(frame, now); }
     Peer* peer = nullptr;
   };
-  void heard() {
+  static bool fromHonestNode(std::uint16_t id) {
+    return id == 0x580 + kHonestNode || id == 0x180 + kHonestNode || id == 0x700 + kHonestNode;
+  }
+  void heard(const can::Frame& frame, canopen::Micros now) {
+    require(now < silentFrom_ || fromHonestNode(frame.id()), "the slot transmitted while listening", frame.id());
     if (next_ == answers_.size()) return;
     engine_.send(answers_[next_++]);
   }
@@ -275,6 +283,7 @@ class Peer {
   std::unique_ptr<Ear[]> ears_;
   std::vector<can::Frame> answers_;
   std::size_t next_ = 0;
+  canopen::Micros silentFrom_ = canopen::kNever;
 };
 
 std::optional<can::Frame> frameOf(std::uint8_t variant, ostrel::fuzz::FuzzInput& in) {
@@ -385,7 +394,7 @@ void nodeCall(std::uint8_t variant, ostrel::fuzz::FuzzInput& in) {
   }
 }
 
-void syncCall(std::uint8_t variant, ostrel::fuzz::FuzzInput& in) {
+void syncCall(std::uint8_t variant, ostrel::fuzz::FuzzInput& in, Peer& peer, const library::VirtualRuntime& runtime) {
   switch (variant % 4) {
     case 0: {
       const std::uint16_t cobId = in.u16();
@@ -407,7 +416,11 @@ void syncCall(std::uint8_t variant, ostrel::fuzz::FuzzInput& in) {
       known(Ostrel_SlowRateTune(kSlot, kSdoTimeouts_ms[pick & 3], kSupervision_ms[(pick >> 2) & 3]));
       break;
     }
-    default: known(Ostrel_ListenModeSet(kSlot, in.byte() & 1, kMode)); break;
+    default: {
+      const std::uint8_t on = in.byte() & 1;
+      if (is(known(Ostrel_ListenModeSet(kSlot, on, kMode)), ResultCode::Ok) && on != 0) peer.slotListens(runtime.now());
+      break;
+    }
   }
 }
 
@@ -455,7 +468,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
           plan.behaviour = static_cast<Behaviour>(in.byte() % kBehaviours);
           plan.value = in.byte();
           break;
-        case Step::Sync: syncCall(variant, in); break;
+        case Step::Sync: syncCall(variant, in, peer, runtime); break;
       }
     }
     library::testing::advance(2s);
