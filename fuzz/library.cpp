@@ -261,9 +261,9 @@ class Peer {
 
   void send(const can::Frame& frame) { engine_.send(frame); }
   void answerNext(const can::Frame& frame) { answers_.push_back(frame); }
-  // The slot listens from now on. Frames it queued before may still be on their way: a second
-  // covers them at the slowest bit rate.
-  void slotListens(canopen::Micros now) { silentFrom_ = std::min(silentFrom_, now + 1s); }
+  // The slot listens from now on. The frame then on the wire may still arrive: 20 ms cover the
+  // longest frame at the slowest bit rate.
+  void slotListens(canopen::Micros now) { silentFrom_ = std::min(silentFrom_, now + 20ms); }
 
  private:
   struct Ear final : canopen::FrameListener {
