@@ -39,7 +39,8 @@ constexpr std::uint8_t kOwnNode = 0x20;
 constexpr std::uint8_t kHonestNode = 3;
 constexpr std::uint8_t kPassiveNode = 5;
 
-// The steps of a script: an op byte (low nibble the step, high nibble its variant), then its operands.
+// A script: one header byte (the bit-rate index in bits 0..2, 0 being 10 kbit/s; bit 7: the slot is
+// no device), then steps, each an op byte (low nibble the step, high nibble its variant) and its operands.
 enum class Step : std::uint8_t {
   Frame,        // id high bits in the variant, id low byte, flags (0x10 RTR, low nibble DLC), data
   Answer,       // as Frame, sent when the peer next hears a frame from someone else
@@ -54,7 +55,7 @@ enum class Step : std::uint8_t {
 constexpr std::uint8_t kSteps = 9;
 
 [[noreturn]] void fail(const char* what, std::uint16_t code) {
-  std::fprintf(stderr, "library fuzz: %s (result %u)\n", what, code);
+  std::fprintf(stderr, "library fuzz: %s: %u\n", what, code);
   std::abort();
 }
 
@@ -433,7 +434,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     return uart_Open("");
   }();
   ostrel::fuzz::FuzzInput in({data, size});
-  const std::uint8_t header = in.byte();  // bit-rate index; bit 7: the slot is no device
+  const std::uint8_t header = in.byte();
   const bool device = (header & 0x80) == 0;
   plan = {.port = port};
   require(is(known(Ostrel_MasterInit(kSlot, port, device ? kOwnNode : 0, header & 7, kMode)), ResultCode::Ok),
