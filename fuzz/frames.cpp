@@ -21,6 +21,7 @@
 #include "canopen/SyncConsumer.h"
 #include "canopen/SyncProducer.h"
 #include "canopen/Tpdo.h"
+#include "fuzz/support/FuzzInput.h"
 
 namespace {
 
@@ -28,23 +29,6 @@ using namespace ostrel::canopen;
 using namespace std::chrono_literals;
 
 constexpr std::uint8_t kDevice = 5;
-
-class Input {
- public:
-  explicit Input(std::span<const std::uint8_t> bytes) : bytes_(bytes) {}
-  bool empty() const { return at_ >= bytes_.size(); }
-  std::uint8_t byte() { return at_ < bytes_.size() ? bytes_[at_++] : 0; }
-  std::span<const std::uint8_t> take(std::size_t n) {
-    n = std::min(n, bytes_.size() - at_);
-    const auto s = bytes_.subspan(at_, n);
-    at_ += n;
-    return s;
-  }
-
- private:
-  std::span<const std::uint8_t> bytes_;
-  std::size_t at_ = 0;
-};
 
 ObjectDictionary deviceDictionary() {
   ObjectDictionary od;
@@ -114,7 +98,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   sync.start();
   net.settle();
 
-  Input in({data, size});
+  ostrel::fuzz::FuzzInput in({data, size});
   std::vector<std::uint8_t> payload;
   while (!in.empty()) {
     const std::uint8_t op = in.byte();
