@@ -75,9 +75,7 @@ QtDialogView* QtDialogView::of(const DialogWindow& window) { return dynamic_cast
 
 QWidget* QtDialogView::widget(int id) const {
   const Control* control = window_.control(id);
-  if (!control) return nullptr;
-  const auto found = widgets_.find(control);
-  return found == widgets_.end() ? nullptr : found->second;
+  return control ? widget(*control) : nullptr;
 }
 
 void QtDialogView::build() {

@@ -1,0 +1,68 @@
+// What Qt's accessibility hands assistive technology for each control — the interfaces its
+// AT-SPI bridge reads: the role of the control's kind, the name the core gives the control, and
+// the control id as description. A combo box's edit field, which takes the focus, is named and
+// described as its combo box, and the combo box's value is its current text.
+#include <QAbstractItemView>
+#include <QAccessible>
+#include <QComboBox>
+#include <QLineEdit>
+#include <map>
+
+#include "platform/afx/qt/tests/QtFixture.h"
+
+namespace ostrel::afx::qt::tests {
+namespace {
+
+using AccessibleControls = QtFixture;
+
+const std::map<ControlKind, QAccessible::Role> kRoleOfKind{
+    {ControlKind::Static, QAccessible::StaticText}, {ControlKind::Button, QAccessible::Button},
+    {ControlKind::Edit, QAccessible::EditableText}, {ControlKind::ComboBox, QAccessible::ComboBox},
+    {ControlKind::ListBox, QAccessible::List},
+};
+
+QAccessibleInterface& interfaceOf(QObject& object) {
+  QAccessibleInterface* found = QAccessible::queryAccessibleInterface(&object);
+  if (!found) throw std::logic_error("no accessible interface for " + object.objectName().toStdString());
+  return *found;
+}
+
+TEST_F(AccessibleControls, EachIsNamedByTheCoreAndDescribedByItsId) {
+  for (const auto& control : window->controls()) {
+    const QAccessibleInterface& accessible = interfaceOf(*view->widget(*control));
+    const std::string name = control->accessibleName();
+    const std::string description = control->objectName();
+    EXPECT_EQ(accessible.role(), kRoleOfKind.at(control->kind())) << name;
+    EXPECT_EQ(accessible.text(QAccessible::Name).toStdString(), name) << description;
+    EXPECT_EQ(accessible.text(QAccessible::Description).toStdString(), description) << name;
+  }
+}
+
+TEST_F(AccessibleControls, AComboBoxIsNamedByItsLabelWithItsTextAsValueAndItsEditFieldNamedAlike) {
+  auto& rate = static_cast<QComboBox&>(widget(kRate));
+  QAccessibleInterface& combo = interfaceOf(rate);
+  EXPECT_EQ(combo.text(QAccessible::Name), "Baud Rate");
+  EXPECT_EQ(combo.text(QAccessible::Description), "1001");
+  EXPECT_EQ(combo.text(QAccessible::Value), "    10 kbps");
+
+  ASSERT_EQ(combo.childCount(), 2);
+  QAccessibleInterface* list = combo.child(0);
+  ASSERT_NE(list, nullptr);
+  EXPECT_EQ(list->object(), static_cast<QObject*>(rate.view()));
+  EXPECT_EQ(combo.indexOfChild(list), 0);
+  QAccessibleInterface* field = combo.child(1);
+  ASSERT_NE(field, nullptr);
+  EXPECT_EQ(field->object(), static_cast<QObject*>(rate.lineEdit()));
+  EXPECT_EQ(combo.indexOfChild(field), 1);
+  EXPECT_EQ(field->role(), QAccessible::EditableText);
+  EXPECT_EQ(field->text(QAccessible::Name), "Baud Rate");
+  EXPECT_EQ(field->text(QAccessible::Description), "1001");
+  EXPECT_EQ(field->text(QAccessible::Value), "    10 kbps");
+
+  dialog.m_rate.SetCurSel(2);
+  EXPECT_EQ(combo.text(QAccessible::Name), "Baud Rate");
+  EXPECT_EQ(combo.text(QAccessible::Value), "1000 kbps");
+}
+
+}  // namespace
+}  // namespace ostrel::afx::qt::tests
