@@ -12,6 +12,7 @@
 
 #include "platform/afx/DialogInput.h"
 #include "platform/afx/qt/ControlWidgets.h"
+#include "platform/afx/qt/DialogAccessible.h"
 #include "platform/afx/qt/IconPainter.h"
 #include "platform/afx/qt/KeyFilter.h"
 #include "platform/afx/qt/LineListView.h"
@@ -19,9 +20,12 @@
 namespace ostrel::afx::qt {
 
 // The dialog's window: closing it is the user's WM_CLOSE, which the program may refuse.
-class QtDialogView::Frame final : public QDialog {
+class QtDialogView::Frame final : public QDialog, public TemplateOrderedWindow {
  public:
-  explicit Frame(DialogWindow& window) : window_(window) {}
+  explicit Frame(DialogWindow& window) : window_(window) { installDialogAccessibility(); }
+
+  QWidgetList controlsInTemplateOrder() const override { return controls_; }
+  void addControl(QWidget* widget) { controls_.append(widget); }
 
  protected:
   void closeEvent(QCloseEvent* event) override {
@@ -31,6 +35,7 @@ class QtDialogView::Frame final : public QDialog {
 
  private:
   DialogWindow& window_;
+  QWidgetList controls_;
 };
 
 namespace {
@@ -90,6 +95,7 @@ void QtDialogView::build() {
     QWidget* widget = createControlWidget(*control, dialog_.get());
     widget->setGeometry(units_.toPixels(control->hitRect()));
     widgets_.emplace(control.get(), widget);
+    dialog_->addControl(widget);
     controls_.emplace(widget, control.get());
     connectInput(*control, *widget);
     if (previous) QWidget::setTabOrder(previous, widget);

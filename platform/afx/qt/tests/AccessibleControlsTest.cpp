@@ -1,7 +1,8 @@
 // What Qt's accessibility hands assistive technology for each control — the interfaces its
 // AT-SPI bridge reads: the role of the control's kind, the name the core gives the control, and
 // the control id as description. A combo box's edit field, which takes the focus, is named and
-// described as its combo box, and the combo box's value is its current text.
+// described as its combo box, and the combo box's value is its current text. The dialog lists
+// its controls in template order, the order of the tab key, though it stacks them in reverse.
 #include <QAbstractItemView>
 #include <QAccessible>
 #include <QComboBox>
@@ -36,6 +37,26 @@ TEST_F(AccessibleControls, EachIsNamedByTheCoreAndDescribedByItsId) {
     EXPECT_EQ(accessible.text(QAccessible::Name).toStdString(), name) << description;
     EXPECT_EQ(accessible.text(QAccessible::Description).toStdString(), description) << name;
   }
+}
+
+TEST_F(AccessibleControls, TheDialogListsThemInTemplateOrderAndFindsTheOneInFrontAtAPoint) {
+  QAccessibleInterface& frame = interfaceOf(view->dialog());
+  EXPECT_EQ(frame.role(), QAccessible::Dialog);
+  const auto& controls = window->controls();
+  ASSERT_EQ(frame.childCount(), static_cast<int>(controls.size()));
+  for (int index = 0; index < frame.childCount(); ++index) {
+    QWidget* expected = view->widget(*controls[static_cast<std::size_t>(index)]);
+    QAccessibleInterface* child = frame.child(index);
+    ASSERT_NE(child, nullptr) << index;
+    EXPECT_EQ(child->object(), static_cast<QObject*>(expected)) << index;
+    EXPECT_EQ(frame.indexOfChild(child), index);
+  }
+
+  // Start lies over Stop until the program hides it.
+  const QPoint start = widget(kStart).mapToGlobal(widget(kStart).rect().center());
+  EXPECT_EQ(frame.childAt(start.x(), start.y())->object(), static_cast<QObject*>(&widget(kStart)));
+  dialog.m_start.ShowWindow(SW_HIDE);
+  EXPECT_EQ(frame.childAt(start.x(), start.y())->object(), static_cast<QObject*>(&widget(kStop)));
 }
 
 TEST_F(AccessibleControls, AComboBoxIsNamedByItsLabelWithItsTextAsValueAndItsEditFieldNamedAlike) {
