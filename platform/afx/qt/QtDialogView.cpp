@@ -11,6 +11,7 @@
 #include <chrono>
 
 #include "platform/afx/DialogInput.h"
+#include "platform/afx/qt/AccessibleTable.h"
 #include "platform/afx/qt/ControlWidgets.h"
 #include "platform/afx/qt/DialogAccessible.h"
 #include "platform/afx/qt/IconPainter.h"
@@ -138,6 +139,7 @@ const Control* QtDialogView::controlOf(const QWidget& widget) const {
 void QtDialogView::runModal() {
   if (window_.ended()) return;  // ended in OnInitDialog
   dialog_->show();
+  printAccessibleTableIfAsked(window_);
   timersChanged();
   QEventLoop loop;
   loop_ = &loop;

@@ -8,7 +8,9 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <map>
+#include <string>
 
+#include "platform/afx/qt/AccessibleTable.h"
 #include "platform/afx/qt/tests/QtFixture.h"
 
 namespace ostrel::afx::qt::tests {
@@ -83,6 +85,21 @@ TEST_F(AccessibleControls, AComboBoxIsNamedByItsLabelWithItsTextAsValueAndItsEdi
   dialog.m_rate.SetCurSel(2);
   EXPECT_EQ(combo.text(QAccessible::Name), "Baud Rate");
   EXPECT_EQ(combo.text(QAccessible::Value), "1000 kbps");
+}
+
+// The table the AT-SPI check reads from a running program: the core's view, a line per fact.
+TEST_F(AccessibleControls, TheTableForTheBusCheckSaysWhatTheCoreSays) {
+  dialog.m_lines.AddString("b");
+  dialog.m_lines.AddString("a");
+  dialog.m_lines.SetCurSel(1);
+  const std::string table = accessibleTable(*window);
+  EXPECT_EQ(table.rfind("dialog\tSample\ncontrol\tstatic\t\tSlot No.\t\n", 0), 0u) << table;
+  for (const std::string line : {"control\tcombobox+edit\t1001\tBaud Rate\t    10 kbps\n",
+                                 "control\tbutton\t1003\tStart\t\n", "control\tedit\t1010\tCode (hex)\t12\n"})
+    EXPECT_NE(table.find(line), std::string::npos) << line << table;
+  const std::string list = "control\tlistbox\t1011\t" + window->control(kLines)->accessibleName() +
+                           "\t\nline\ta\t0\nline\tb\t1\nend\n";
+  EXPECT_TRUE(table.ends_with(list)) << table;
 }
 
 }  // namespace
