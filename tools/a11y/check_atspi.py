@@ -44,7 +44,9 @@ class Control:
 
 
 def start_session_bus():
-    """A private session bus: its address goes into our environment before libatspi reads it."""
+    """A private session bus: its address goes into our environment before libatspi reads it. An
+    accessibility bus given by the environment (a desktop's) would bypass it: that goes."""
+    os.environ.pop("AT_SPI_BUS_ADDRESS", None)
     daemon = subprocess.Popen(["dbus-daemon", "--session", "--nofork", "--print-address=1"],
                               stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
     address = daemon.stdout.readline().strip()
