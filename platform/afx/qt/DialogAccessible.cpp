@@ -9,29 +9,34 @@ namespace {
 
 class DialogInterface final : public QAccessibleWidget {
  public:
-  DialogInterface(QDialog* dialog, const TemplateOrderedWindow& window)
-      : QAccessibleWidget(dialog, QAccessible::Dialog), window_(window) {}
+  explicit DialogInterface(QDialog* dialog) : QAccessibleWidget(dialog, QAccessible::Dialog) {}
 
-  int childCount() const override { return static_cast<int>(window_.controlsInTemplateOrder().size()); }
+  int childCount() const override {
+    const auto* window = orderedWindow();
+    return window ? static_cast<int>(window->controlsInTemplateOrder().size()) : QAccessibleWidget::childCount();
+  }
   QAccessibleInterface* child(int index) const override {
-    const QWidgetList controls = window_.controlsInTemplateOrder();
+    const auto* window = orderedWindow();
+    if (!window) return QAccessibleWidget::child(index);
+    const QWidgetList controls = window->controlsInTemplateOrder();
     return index >= 0 && index < controls.size() ? QAccessible::queryAccessibleInterface(controls.at(index))
                                                  : nullptr;
   }
   int indexOfChild(const QAccessibleInterface* child) const override {
-    if (!child) return -1;
-    const auto* widget = qobject_cast<const QWidget*>(child->object());
-    return widget ? static_cast<int>(window_.controlsInTemplateOrder().indexOf(widget)) : -1;
+    const auto* window = orderedWindow();
+    if (!window) return QAccessibleWidget::indexOfChild(child);
+    const auto* widget = child ? qobject_cast<const QWidget*>(child->object()) : nullptr;
+    return widget ? static_cast<int>(window->controlsInTemplateOrder().indexOf(widget)) : -1;
   }
 
  private:
-  const TemplateOrderedWindow& window_;
+  // Asked each time: while the window is being destroyed it is a mere QDialog, its list gone.
+  const TemplateOrderedWindow* orderedWindow() const { return dynamic_cast<const TemplateOrderedWindow*>(object()); }
 };
 
 QAccessibleInterface* dialogFactory(const QString&, QObject* object) {
   auto* dialog = qobject_cast<QDialog*>(object);
-  const auto* window = dynamic_cast<const TemplateOrderedWindow*>(object);
-  return dialog && window ? new DialogInterface(dialog, *window) : nullptr;
+  return dialog && dynamic_cast<const TemplateOrderedWindow*>(object) ? new DialogInterface(dialog) : nullptr;
 }
 
 }  // namespace
