@@ -61,12 +61,15 @@ def turn_accessibility_on():
     as a screen reader does: Qt then exports its widgets without being forced to."""
     from gi.repository import Gio, GLib
     session = Gio.bus_get_sync(Gio.BusType.SESSION)
-    session.call_sync("org.a11y.Bus", "/org/a11y/bus", "org.freedesktop.DBus.Properties", "Set",
-                      GLib.Variant("(ssv)", ("org.a11y.Status", "IsEnabled", GLib.Variant("b", True))),
-                      None, Gio.DBusCallFlags.NONE, int(WAIT_S * 1000), None)
+    try:
+        session.call_sync("org.a11y.Bus", "/org/a11y/bus", "org.freedesktop.DBus.Properties", "Set",
+                          GLib.Variant("(ssv)", ("org.a11y.Status", "IsEnabled", GLib.Variant("b", True))),
+                          None, Gio.DBusCallFlags.NONE, int(WAIT_S * 1000), None)
+    except GLib.Error as error:
+        sys.exit(f"a11y: no accessibility bus (is at-spi2-core installed?): {error.message}")
 
 
-def read_table(process, name):
+def read_table(process):
     """The table the program prints when its dialog shows, read within WAIT_S."""
     deadline = time.monotonic() + WAIT_S
     caption, controls, pending = None, [], ""
@@ -156,12 +159,13 @@ def check_control(Atspi, place, accessible, control):
 
 def check_program(Atspi, path):
     """The mismatches of one program, and how many controls it has."""
+    from gi.repository import GLib
     name = os.path.basename(path)
     env = dict(os.environ, OSTREL_A11Y_TABLE="1", QT_QPA_PLATFORM="xcb")
     with tempfile.TemporaryFile() as errors:
         process = subprocess.Popen([path], stdout=subprocess.PIPE, stderr=errors, env=env)
         try:
-            caption, controls = read_table(process, name)
+            caption, controls = read_table(process)
             dialog = find_dialog(Atspi, process.pid, caption, len(controls))
             if dialog is None:
                 return [f"{name}: no dialog '{caption}' with {len(controls)} controls on the AT-SPI bus "
@@ -171,7 +175,7 @@ def check_program(Atspi, path):
                 found += check_control(Atspi, f"{name}: control {index} ({control})",
                                        dialog.get_child_at_index(index), control)
             return found, len(controls)
-        except RuntimeError as error:
+        except (RuntimeError, GLib.Error) as error:  # GLib.Error: the program left the bus mid-walk
             errors.seek(0)
             stderr = errors.read().decode(errors="replace").strip()
             return [f"{name}: {error}"] + [f"{name}: stderr: {line}" for line in stderr.splitlines()], 0
@@ -184,6 +188,7 @@ def check_program(Atspi, path):
 def main(programs):
     if not programs:
         sys.exit(__doc__)
+    sys.stdout.reconfigure(line_buffering=True)  # in order with the mismatches on stderr
     # Stopped from outside (timeout), the programs and the bus still go with us.
     signal.signal(signal.SIGTERM, lambda *_: sys.exit(124))
     daemon = start_session_bus()
