@@ -13,6 +13,7 @@ named as its combo box), and the lines of list boxes. Each mismatch is one line 
 exit status is 1 if any program had one.
 """
 
+import ctypes
 import os
 import select
 import signal
@@ -43,12 +44,20 @@ class Control:
         return f"{self.kind} {self.id or 'IDC_STATIC'} '{self.name}'"
 
 
+def die_with_parent():
+    """In a child before it runs: even if we are killed outright, it goes too (the bus takes the
+    accessibility bus and registry it started with it)."""
+    PR_SET_PDEATHSIG = 1
+    ctypes.CDLL(None, use_errno=True).prctl(PR_SET_PDEATHSIG, signal.SIGTERM)
+
+
 def start_session_bus():
     """A private session bus: its address goes into our environment before libatspi reads it. An
     accessibility bus given by the environment (a desktop's) would bypass it: that goes."""
     os.environ.pop("AT_SPI_BUS_ADDRESS", None)
     daemon = subprocess.Popen(["dbus-daemon", "--session", "--nofork", "--print-address=1"],
-                              stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
+                              stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True,
+                              preexec_fn=die_with_parent)
     address = daemon.stdout.readline().strip()
     if not address:
         sys.exit("a11y: dbus-daemon gave no session bus address")
@@ -163,7 +172,7 @@ def check_program(Atspi, path):
     name = os.path.basename(path)
     env = dict(os.environ, OSTREL_A11Y_TABLE="1", QT_QPA_PLATFORM="xcb")
     with tempfile.TemporaryFile() as errors:
-        process = subprocess.Popen([path], stdout=subprocess.PIPE, stderr=errors, env=env)
+        process = subprocess.Popen([path], stdout=subprocess.PIPE, stderr=errors, env=env, preexec_fn=die_with_parent)
         try:
             caption, controls = read_table(process)
             dialog = find_dialog(Atspi, process.pid, caption, len(controls))
