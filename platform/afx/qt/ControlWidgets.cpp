@@ -6,6 +6,7 @@
 #include <QPushButton>
 #include <QSignalBlocker>
 
+#include "platform/afx/qt/ComboBoxAccessible.h"
 #include "platform/afx/qt/LineListView.h"
 
 namespace ostrel::afx::qt {
@@ -50,6 +51,13 @@ void closeSideDoors(QLineEdit& edit) {
   edit.setAttribute(Qt::WA_InputMethodEnabled, false);
 }
 
+// Named by its label, described by its control id: what a screen reader says, and what scripts
+// driving the dialog through the accessibility bus find it by.
+void nameForAssistiveTechnology(QWidget& widget, const Control& control) {
+  widget.setAccessibleName(toQString(control.accessibleName()));
+  widget.setAccessibleDescription(toQString(control.objectName()));
+}
+
 }  // namespace
 
 QString toQString(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
@@ -73,6 +81,7 @@ QWidget* createControlWidget(const Control& control, QWidget* parent) {
       widget = new QLineEdit(parent);
       break;
     case ControlKind::ComboBox: {
+      installComboBoxAccessibility();
       auto* combo = new QComboBox(parent);
       combo->setEditable(control.hasEditField());
       // The core inserts in its own order; Qt's completer would also change the text itself.
@@ -85,9 +94,13 @@ QWidget* createControlWidget(const Control& control, QWidget* parent) {
       widget = new LineListView(control, parent);
       break;
   }
-  if (QLineEdit* edit = editFieldOf(*widget)) closeSideDoors(*edit);
   widget->setObjectName(toQString(control.objectName()));
-  widget->setAccessibleName(toQString(control.accessibleName()));
+  nameForAssistiveTechnology(*widget, control);
+  if (QLineEdit* edit = editFieldOf(*widget)) {
+    closeSideDoors(*edit);
+    // A combo box's edit field is what takes the focus, so a screen reader names it too.
+    if (edit != widget) nameForAssistiveTechnology(*edit, control);
+  }
   mirrorAll(control, *widget);
   return widget;
 }

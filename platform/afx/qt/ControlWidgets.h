@@ -1,7 +1,8 @@
 #pragma once
 // One Qt widget per control, showing the core's state: QLabel, QPushButton, QLineEdit, a
 // QComboBox (editable with an edit field) listing the core's items, a LineListView. Each is named
-// after its control (objectName and accessible name from the core). The widgets change only
+// after its control: objectName and accessible description are its id, accessible name the
+// core's (a combo box's edit field is named and described as its combo box). The widgets change only
 // from the core: user input goes to DialogInput, and what the core then holds comes back
 // through mirror().
 
@@ -16,7 +17,7 @@ class QLineEdit;
 
 namespace ostrel::afx::qt {
 
-// The widget for control, named (objectName, accessible name) after it; not yet placed.
+// The widget for control, named (objectName, accessible name and description) after it; not yet placed.
 QWidget* createControlWidget(const Control& control, QWidget* parent);
 // Shows the core's state of aspect in the control's widget.
 void mirror(const Control& control, QWidget& widget, Aspect aspect);

@@ -11,7 +11,9 @@
 #include <chrono>
 
 #include "platform/afx/DialogInput.h"
+#include "platform/afx/qt/AccessibleTable.h"
 #include "platform/afx/qt/ControlWidgets.h"
+#include "platform/afx/qt/DialogAccessible.h"
 #include "platform/afx/qt/IconPainter.h"
 #include "platform/afx/qt/KeyFilter.h"
 #include "platform/afx/qt/LineListView.h"
@@ -19,9 +21,12 @@
 namespace ostrel::afx::qt {
 
 // The dialog's window: closing it is the user's WM_CLOSE, which the program may refuse.
-class QtDialogView::Frame final : public QDialog {
+class QtDialogView::Frame final : public QDialog, public TemplateOrderedWindow {
  public:
-  explicit Frame(DialogWindow& window) : window_(window) {}
+  explicit Frame(DialogWindow& window) : window_(window) { installDialogAccessibility(); }
+
+  QWidgetList controlsInTemplateOrder() const override { return controls_; }
+  void addControl(QWidget* widget) { controls_.append(widget); }
 
  protected:
   void closeEvent(QCloseEvent* event) override {
@@ -31,6 +36,7 @@ class QtDialogView::Frame final : public QDialog {
 
  private:
   DialogWindow& window_;
+  QWidgetList controls_;
 };
 
 namespace {
@@ -75,9 +81,7 @@ QtDialogView* QtDialogView::of(const DialogWindow& window) { return dynamic_cast
 
 QWidget* QtDialogView::widget(int id) const {
   const Control* control = window_.control(id);
-  if (!control) return nullptr;
-  const auto found = widgets_.find(control);
-  return found == widgets_.end() ? nullptr : found->second;
+  return control ? widget(*control) : nullptr;
 }
 
 void QtDialogView::build() {
@@ -92,6 +96,7 @@ void QtDialogView::build() {
     QWidget* widget = createControlWidget(*control, dialog_.get());
     widget->setGeometry(units_.toPixels(control->hitRect()));
     widgets_.emplace(control.get(), widget);
+    dialog_->addControl(widget);
     controls_.emplace(widget, control.get());
     connectInput(*control, *widget);
     if (previous) QWidget::setTabOrder(previous, widget);
@@ -134,6 +139,7 @@ const Control* QtDialogView::controlOf(const QWidget& widget) const {
 void QtDialogView::runModal() {
   if (window_.ended()) return;  // ended in OnInitDialog
   dialog_->show();
+  printAccessibleTableIfAsked(window_);
   timersChanged();
   QEventLoop loop;
   loop_ = &loop;

@@ -34,6 +34,8 @@ class QtDialogView final : public DialogView {
   const DialogUnits& units() const { return units_; }
   // The widget of the control with that id (the first, for IDC_STATIC), or null.
   QWidget* widget(int id) const;
+  // The widget of one of the window's controls.
+  QWidget* widget(const Control& control) const { return widgets_.at(&control); }
 
   // Everything the widgets put off shown now (a list's scroll range), as before a picture is taken.
   void flushPending();

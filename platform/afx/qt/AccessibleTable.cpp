@@ -1,0 +1,47 @@
+#include "platform/afx/qt/AccessibleTable.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace ostrel::afx::qt {
+namespace {
+
+std::string kindOf(const Control& control) {
+  switch (control.kind()) {
+    case ControlKind::Static: return "static";
+    case ControlKind::Button: return "button";
+    case ControlKind::Edit: return "edit";
+    case ControlKind::ComboBox: return control.hasEditField() ? "combobox+edit" : "combobox";
+    case ControlKind::ListBox: return "listbox";
+  }
+  return "unknown";
+}
+
+bool hasValue(const Control& control) {
+  return control.kind() == ControlKind::Edit || control.kind() == ControlKind::ComboBox;
+}
+
+}  // namespace
+
+std::string accessibleTable(const DialogWindow& window) {
+  std::string table = "dialog\t" + window.text() + "\n";
+  for (const auto& control : window.controls()) {
+    table += "control\t" + kindOf(*control) + "\t" + control->objectName() + "\t" + control->accessibleName() + "\t" +
+             (hasValue(*control) ? control->text() : std::string()) + "\n";
+    if (control->kind() != ControlKind::ListBox) continue;
+    for (int line = 0; line < control->itemCount(); ++line)
+      table += "line\t" + std::string(control->item(line)) + "\t" + (line == control->selection() ? "1" : "0") + "\n";
+  }
+  return table + "end\n";
+}
+
+void printAccessibleTableIfAsked(const DialogWindow& window) {
+  const char* asked = std::getenv("OSTREL_A11Y_TABLE");
+  if (!asked || std::strcmp(asked, "1") != 0) return;
+  const std::string table = accessibleTable(window);
+  std::fwrite(table.data(), 1, table.size(), stdout);
+  std::fflush(stdout);
+}
+
+}  // namespace ostrel::afx::qt

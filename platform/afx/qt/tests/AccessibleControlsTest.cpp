@@ -1,0 +1,106 @@
+// What Qt's accessibility hands assistive technology for each control — the interfaces its
+// AT-SPI bridge reads: the role of the control's kind, the name the core gives the control, and
+// the control id as description. A combo box's edit field, which takes the focus, is named and
+// described as its combo box, and the combo box's value is its current text. The dialog lists
+// its controls in template order, the order of the tab key, though it stacks them in reverse.
+#include <QAbstractItemView>
+#include <QAccessible>
+#include <QComboBox>
+#include <QLineEdit>
+#include <map>
+#include <string>
+
+#include "platform/afx/qt/AccessibleTable.h"
+#include "platform/afx/qt/tests/QtFixture.h"
+
+namespace ostrel::afx::qt::tests {
+namespace {
+
+using AccessibleControls = QtFixture;
+
+const std::map<ControlKind, QAccessible::Role> kRoleOfKind{
+    {ControlKind::Static, QAccessible::StaticText}, {ControlKind::Button, QAccessible::Button},
+    {ControlKind::Edit, QAccessible::EditableText}, {ControlKind::ComboBox, QAccessible::ComboBox},
+    {ControlKind::ListBox, QAccessible::List},
+};
+
+QAccessibleInterface& interfaceOf(QObject& object) {
+  QAccessibleInterface* found = QAccessible::queryAccessibleInterface(&object);
+  if (!found) throw std::logic_error("no accessible interface for " + object.objectName().toStdString());
+  return *found;
+}
+
+TEST_F(AccessibleControls, EachIsNamedByTheCoreAndDescribedByItsId) {
+  for (const auto& control : window->controls()) {
+    const QAccessibleInterface& accessible = interfaceOf(*view->widget(*control));
+    const std::string name = control->accessibleName();
+    const std::string description = control->objectName();
+    EXPECT_EQ(accessible.role(), kRoleOfKind.at(control->kind())) << name;
+    EXPECT_EQ(accessible.text(QAccessible::Name).toStdString(), name) << description;
+    EXPECT_EQ(accessible.text(QAccessible::Description).toStdString(), description) << name;
+  }
+}
+
+TEST_F(AccessibleControls, TheDialogListsThemInTemplateOrderAndFindsTheOneInFrontAtAPoint) {
+  QAccessibleInterface& frame = interfaceOf(view->dialog());
+  EXPECT_EQ(frame.role(), QAccessible::Dialog);
+  const auto& controls = window->controls();
+  ASSERT_EQ(frame.childCount(), static_cast<int>(controls.size()));
+  for (int index = 0; index < frame.childCount(); ++index) {
+    QWidget* expected = view->widget(*controls[static_cast<std::size_t>(index)]);
+    QAccessibleInterface* child = frame.child(index);
+    ASSERT_NE(child, nullptr) << index;
+    EXPECT_EQ(child->object(), static_cast<QObject*>(expected)) << index;
+    EXPECT_EQ(frame.indexOfChild(child), index);
+  }
+
+  // Start lies over Stop until the program hides it.
+  const QPoint start = widget(kStart).mapToGlobal(widget(kStart).rect().center());
+  EXPECT_EQ(frame.childAt(start.x(), start.y())->object(), static_cast<QObject*>(&widget(kStart)));
+  dialog.m_start.ShowWindow(SW_HIDE);
+  EXPECT_EQ(frame.childAt(start.x(), start.y())->object(), static_cast<QObject*>(&widget(kStop)));
+}
+
+TEST_F(AccessibleControls, AComboBoxIsNamedByItsLabelWithItsTextAsValueAndItsEditFieldNamedAlike) {
+  auto& rate = static_cast<QComboBox&>(widget(kRate));
+  QAccessibleInterface& combo = interfaceOf(rate);
+  EXPECT_EQ(combo.text(QAccessible::Name), "Baud Rate");
+  EXPECT_EQ(combo.text(QAccessible::Description), "1001");
+  EXPECT_EQ(combo.text(QAccessible::Value), "    10 kbps");
+
+  ASSERT_EQ(combo.childCount(), 2);
+  QAccessibleInterface* list = combo.child(0);
+  ASSERT_NE(list, nullptr);
+  EXPECT_EQ(list->object(), static_cast<QObject*>(rate.view()));
+  EXPECT_EQ(combo.indexOfChild(list), 0);
+  QAccessibleInterface* field = combo.child(1);
+  ASSERT_NE(field, nullptr);
+  EXPECT_EQ(field->object(), static_cast<QObject*>(rate.lineEdit()));
+  EXPECT_EQ(combo.indexOfChild(field), 1);
+  EXPECT_EQ(field->role(), QAccessible::EditableText);
+  EXPECT_EQ(field->text(QAccessible::Name), "Baud Rate");
+  EXPECT_EQ(field->text(QAccessible::Description), "1001");
+  EXPECT_EQ(field->text(QAccessible::Value), "    10 kbps");
+
+  dialog.m_rate.SetCurSel(2);
+  EXPECT_EQ(combo.text(QAccessible::Name), "Baud Rate");
+  EXPECT_EQ(combo.text(QAccessible::Value), "1000 kbps");
+}
+
+// The table the AT-SPI check reads from a running program: the core's view, a line per fact.
+TEST_F(AccessibleControls, TheTableForTheBusCheckSaysWhatTheCoreSays) {
+  dialog.m_lines.AddString("b");
+  dialog.m_lines.AddString("a");
+  dialog.m_lines.SetCurSel(1);
+  const std::string table = accessibleTable(*window);
+  EXPECT_EQ(table.rfind("dialog\tSample\ncontrol\tstatic\t\tSlot No.\t\n", 0), 0u) << table;
+  for (const std::string line : {"control\tcombobox+edit\t1001\tBaud Rate\t    10 kbps\n",
+                                 "control\tbutton\t1003\tStart\t\n", "control\tedit\t1010\tCode (hex)\t12\n"})
+    EXPECT_NE(table.find(line), std::string::npos) << line << table;
+  const std::string list = "control\tlistbox\t1011\t" + window->control(kLines)->accessibleName() +
+                           "\t\nline\ta\t0\nline\tb\t1\nend\n";
+  EXPECT_TRUE(table.ends_with(list)) << table;
+}
+
+}  // namespace
+}  // namespace ostrel::afx::qt::tests
