@@ -2,6 +2,7 @@
 #include <algorithm>
 
 #include "console/Ostrel.h"
+#include "can/BitTiming.h"
 #include "canopen/LittleEndian.h"
 #include "platform/ostrel/Operation.h"
 #include "platform/ostrel/SdoTransfer.h"
@@ -12,6 +13,11 @@ namespace {
 
 constexpr std::uint16_t kSyncCobIdObject = 0x1005;
 constexpr std::uint32_t kCanIdBits = 0x7FF;  // bits 0..10; bit 30 (the node produces SYNC) and the rest are kept
+
+// The wire time of a SYNC frame without counter at the slot's rate.
+ostrel::can::WireDuration syncFrameTime(std::uint16_t cobId, std::uint32_t bitrate_bps) {
+  return ostrel::can::frameTime(*ostrel::can::Frame::make(cobId, {}), bitrate_bps);
+}
 
 }  // namespace
 
@@ -44,6 +50,9 @@ uint16_t Ostrel_SyncSend(uint8_t slot, uint16_t cobId, uint16_t period_ms, uint1
        // COB-ID 0 is NMT; it also marks the table's unused entries.
        check::that(cobId != 0, ResultCode::InvalidCobId), check::that(period_ms != 0, ResultCode::InvalidArgument)},
       [&](RunningSlot& s) {
+        // A period shorter than the SYNC frame itself: the bus could carry nothing else, and the
+        // frames would pile up in the slot's transmit queue.
+        if (std::chrono::milliseconds(period_ms) < syncFrameTime(cobId, s.bitrate_bps())) return ResultCode::InvalidArgument;
         return s.onEngine([&](Master& master, DeviceSide*) {
           return master.startSync(cobId, ostrel::canopen::fromMillis(period_ms), count);
         });

@@ -52,6 +52,7 @@ class RunningSlot {
   void startPlantMaster();
 
   bool isDevice() const { return start_.ownNodeId != 0; }
+  std::uint32_t bitrate_bps() const { return start_.bitrate_bps; }
   InstalledHandlers& handlers() { return handlers_; }
   VirtualRuntime* virtualRuntime() { return virtualRuntime_; }
   can::SimulatedBus* simulatedWire() { return bus_ ? bus_->simulatedWire() : nullptr; }

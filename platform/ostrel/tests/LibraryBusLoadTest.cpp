@@ -1,6 +1,5 @@
 // What the slot puts on a slow bus once it listens, and while a SYNC producer runs faster than
-// the bus can carry its frames. Both found by the library fuzz target (fuzz/corpus/library/
-// crash-*); DISABLED_ until the library is fixed: they fail today.
+// the bus can carry its frames. Both found by the library fuzz target (fuzz/corpus/library/).
 #include <algorithm>
 
 #include "platform/ostrel/tests/VirtualSlot.h"
@@ -27,11 +26,11 @@ TEST_F(SlowBus, DISABLED_FramesQueuedBeforeListeningStayUnsent) {
   EXPECT_EQ(takeWire(), std::vector<std::string>{});
 }
 
-// fuzz/corpus/library/crash-sync-flood-sent-after-listening: a 1 ms SYNC period on a bus that
-// needs 5 ms per SYNC frame is accepted; the producer then fills the slot's transmit queue, its
-// own SDO requests wait behind the SYNC frames until they time out, and the queued SYNC frames
-// keep the bus busy for more than a second after the slot is told to listen.
-TEST_F(SlowBus, DISABLED_ASyncPeriodTheBusCannotCarryIsRefusedOrLeavesRoomForSdo) {
+// fuzz/corpus/library/sync-faster-than-the-bus-refused: a 1 ms SYNC period on a bus that needs
+// 5 ms per SYNC frame would fill the slot's transmit queue; its own SDO requests would wait
+// behind the SYNC frames until they time out, and the queued frames would keep the bus busy long
+// after the slot is told to listen.
+TEST_F(SlowBus, ASyncPeriodTheBusCannotCarryIsRefusedOrLeavesRoomForSdo) {
   addDevice(kNode);
   const std::uint16_t sync = Ostrel_SyncSend(kSlot, 0x80, 1, 0, kMode);
   if (sync != kOk) {
