@@ -41,6 +41,9 @@ class Bus {
   // running has finished), so it may be destroyed.
   virtual void setReceiver(BusReceiver* receiver) = 0;
   virtual BusState state() const = 0;
+  // Forgets the frames queued by send() that have not begun transmission. A bus that hands
+  // every frame on at once has none.
+  virtual void dropUnsent() {}
 };
 
 }  // namespace ostrel::can

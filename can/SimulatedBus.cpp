@@ -224,4 +224,9 @@ void SimulatedEndpoint::setState(BusState state) {
   if (bus_.options_.clock == SimulatedBus::Clock::Real) bus_.wake_.notify_all();
 }
 
+void SimulatedEndpoint::dropUnsent() {
+  const SimulatedBus::Lock lock(bus_.mutex_);
+  bus_.discardQueue(*this);
+}
+
 }  // namespace ostrel::can

@@ -157,6 +157,8 @@ class SimulatedEndpoint final : public Bus {
   bool send(const Frame& frame) override;
   void setReceiver(BusReceiver* receiver) override;
   BusState state() const override;
+  // The frame on the wire finishes; the rest of the queue is discarded (counted).
+  void dropUnsent() override;
 
   // Simulates the controller's state: the receiver hears onBusState. Bus-off and disconnected
   // endpoints refuse send(), receive nothing and lose the frames still queued; error-passive

@@ -45,6 +45,11 @@ bool Engine::send(const can::Frame& frame) {
   return true;
 }
 
+void Engine::setListenOnly(bool on) {
+  if (on && !listenOnly_) sink_.dropUnsent();
+  listenOnly_ = on;
+}
+
 void Engine::hearOwn(const can::Frame& frame) { dispatch(frame, now_); }
 
 void Engine::subscribe(std::uint16_t cobId, FrameListener& listener) {

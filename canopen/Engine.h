@@ -20,6 +20,9 @@ namespace ostrel::canopen {
 class FrameSink {
  public:
   virtual void send(const can::Frame& frame) = 0;
+  // Forgets the frames sent that are still waiting for the wire (the engine has begun to only
+  // listen). A sink that puts frames on the wire at once has none.
+  virtual void dropUnsent() {}
 
  protected:
   ~FrameSink() = default;
@@ -71,8 +74,9 @@ class Engine {
   // synchronous PDOs), as a controller with self-reception would.
   void hearOwn(const can::Frame& frame);
 
-  // Listen-only: nothing at all is transmitted; everything received is still processed.
-  void setListenOnly(bool on) { listenOnly_ = on; }
+  // Listen-only: nothing at all is transmitted from now on, not even frames sent earlier that
+  // still wait for the wire; everything received is still processed.
+  void setListenOnly(bool on);
   bool listenOnly() const { return listenOnly_; }
 
   // The NMT state of the node this engine is. Its PDOs work only in Operational and its SDO

@@ -100,6 +100,7 @@ class ThreadExecutor final : private can::BusReceiver, private FrameSink {
   void onFrame(const can::Frame& frame) override;
   void onBusState(can::BusState state) override;
   void send(const can::Frame& frame) override;
+  void dropUnsent() override { bus_.dropUnsent(); }
   void run();
   void waitForWork(std::unique_lock<std::mutex>& lock);
   void drainTasks(std::unique_lock<std::mutex>& lock);

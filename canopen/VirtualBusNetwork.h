@@ -41,6 +41,7 @@ class VirtualBusNetwork {
     void onFrame(const can::Frame& frame) override;
     void onBusState(can::BusState) override {}
     void send(const can::Frame& frame) override { port->send(frame); }
+    void dropUnsent() override { port->dropUnsent(); }
     VirtualBusNetwork& network;
     std::unique_ptr<can::SimulatedEndpoint> port;
     Engine engine{*this};

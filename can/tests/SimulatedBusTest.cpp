@@ -199,19 +199,27 @@ TEST(SimulatedBus, ControllerStatesGateSendingAndReceiving) {
   }
 }
 
-TEST(SimulatedBus, LeavingTheBusLosesTheQueueButNotTheFrameOnTheWire) {
-  constexpr std::uint32_t kRate = 125'000;
-  SimulatedBus bus({.bitrate_bps = kRate});
-  Node a(bus);
-  Node b(bus);
-  a.send("181#01");
-  a.send("181#02");
-  a.send("181#03");
-  bus.runUntil(0ns);  // 181#01 is on the wire now
-  a.endpoint->setState(BusState::BusOff);
-  bus.runUntil(1s);
-  EXPECT_EQ(b.rx.frames(), (std::vector<std::string>{"181#01"}));
-  EXPECT_EQ(bus.counters().discarded, 2U);
+// Leaving the bus, or dropping what is unsent (a slot that begins to only listen).
+TEST(SimulatedBus, LeavingTheBusOrDroppingTheUnsentLosesTheQueueButNotTheFrameOnTheWire) {
+  for (const bool leave : {true, false}) {
+    SimulatedBus bus({.bitrate_bps = 125'000});
+    Node a(bus);
+    Node b(bus);
+    a.send("181#01");
+    a.send("181#02");
+    a.send("181#03");
+    bus.runUntil(0ns);  // 181#01 is on the wire now
+    if (leave)
+      a.endpoint->setState(BusState::BusOff);
+    else
+      a.endpoint->dropUnsent();
+    bus.runUntil(1s);
+    EXPECT_EQ(b.rx.frames(), (std::vector<std::string>{"181#01"})) << leave;
+    EXPECT_EQ(bus.counters().discarded, 2U) << leave;
+    if (!leave) {
+      EXPECT_TRUE(a.send("181#04")) << "still on the bus";
+    }
+  }
 }
 
 TEST(SimulatedBus, TransmitQueueIsBounded) {

@@ -20,6 +20,7 @@ class TracedBus final : public can::Bus, private can::BusReceiver {
   bool send(const can::Frame& frame) override;
   void setReceiver(can::BusReceiver* receiver) override;
   can::BusState state() const override { return inner_.state(); }
+  void dropUnsent() override { inner_.dropUnsent(); }
 
  private:
   void onFrame(const can::Frame& frame) override;

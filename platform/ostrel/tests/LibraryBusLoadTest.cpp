@@ -14,9 +14,9 @@ class SlowBus : public VirtualSlot {
   SlowBus() { EXPECT_EQ(Ostrel_MasterInit(kSlot, port_, 0, kSlowest, kMode), kOk); }
 };
 
-// fuzz/corpus/library/crash-queued-pdos-sent-after-listening: frames the slot queued before it
-// was told to listen keep going out afterwards, for as long as the queue takes to drain.
-TEST_F(SlowBus, DISABLED_FramesQueuedBeforeListeningStayUnsent) {
+// fuzz/corpus/library/queued-pdos-dropped-on-listening: frames the slot queued before it was told
+// to listen must not go out afterwards (they did, for as long as the queue took to drain).
+TEST_F(SlowBus, FramesQueuedBeforeListeningStayUnsent) {
   const std::uint8_t data[OSTREL_PDO_MAX]{1, 2, 3, 4, 5, 6, 7, 8};
   for (int i = 0; i < 10; ++i) ASSERT_EQ(Ostrel_PdoWrite(kSlot, 0x201, 0, 8, data, kMode), kOk);
   ASSERT_EQ(Ostrel_ListenModeSet(kSlot, 1, kMode), kOk);
