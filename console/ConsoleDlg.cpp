@@ -61,6 +61,15 @@ void CConsoleDlg::DoDataExchange(CDataExchange* pDX) {
   if (settings_.removeNodeButton) DDX_Control(pDX, settings_.removeNodeButton, m_removeNode);
 }
 
+// Any button or selection of any program may wait on the library — seconds for a node that does
+// not answer, an SDO timeout — without taking input: the wait cursor shows until its handler
+// returns (an error box meanwhile shows the normal one).
+BOOL CConsoleDlg::OnWndMsg(UINT message, WPARAM wParam) {
+  if (message != WM_COMMAND) return CDialog::OnWndMsg(message, wParam);
+  const CWaitCursor wait;
+  return CDialog::OnWndMsg(message, wParam);
+}
+
 BOOL CConsoleDlg::OnInitDialog() {
   CDialog::OnInitDialog();
   SendMessage(WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(m_hIcon));

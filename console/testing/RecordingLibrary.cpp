@@ -70,10 +70,16 @@ RecordingLibrary& RecordingLibrary::current() {
 }
 
 std::uint16_t RecordingLibrary::record(const std::string& operation, const std::string& arguments) {
-  const std::lock_guard<std::mutex> guard(callsLock_);
-  calls_.push_back(operation + "(" + arguments + ")");
-  const auto code = codes_.find(operation);
-  return code == codes_.end() ? 0 : code->second;
+  const std::string call = operation + "(" + arguments + ")";
+  std::uint16_t result = 0;
+  {
+    const std::lock_guard<std::mutex> guard(callsLock_);
+    calls_.push_back(call);
+    const auto code = codes_.find(operation);
+    if (code != codes_.end()) result = code->second;
+  }
+  if (watcher_) watcher_(call);
+  return result;
 }
 
 RecordingLibrary::Handler RecordingLibrary::handler(const std::string& kind) const {

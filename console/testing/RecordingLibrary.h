@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -97,6 +98,9 @@ class RecordingLibrary {
 
   const std::vector<std::string>& calls() const { return calls_; }
   void clearCalls() { calls_.clear(); }
+  // Called with each call's line as it is recorded, on the calling thread, to see what else holds
+  // at that moment. Set it while no operation runs.
+  void watch(std::function<void(const std::string& call)> watcher) { watcher_ = std::move(watcher); }
 
   // Used by the operations.
   std::uint16_t record(const std::string& operation, const std::string& arguments);
@@ -107,6 +111,7 @@ class RecordingLibrary {
  private:
   std::mutex callsLock_;  // handlers record from the library's threads
   std::vector<std::string> calls_;
+  std::function<void(const std::string&)> watcher_;
   std::map<std::string, std::uint16_t> codes_;
   std::int32_t port_ = 7;
   std::vector<std::uint8_t> data_;

@@ -99,6 +99,24 @@ TEST_P(ConsoleTest, CommandsSwitchTheConsoleAndPassTheConsoleState) {
   EXPECT_EQ(console().lastError, 0);
 }
 
+// A removed node is forgotten: choosing it again offers Add Node, as for a node never added.
+TEST_P(ConsoleTest, ARemovedNodeIsOfferedForAddingAgain) {
+  if (!hasNodes()) GTEST_SKIP() << "the program adds no nodes";
+  driver.click(kInitialMasterButton);
+  driver.pick(kNodeSelector, 2);
+  driver.click(program().addNode);
+  driver.click(program().removeNode);
+  driver.pick(kNodeSelector, 0);
+  driver.pick(kNodeSelector, 2);
+  EXPECT_EQ(fixture.view(), states.removed);
+
+  fixture.library.clearCalls();
+  EXPECT_TRUE(driver.click(program().addNode));
+  const std::string kind = program().name == "Eavesdrop" ? "2" : "1";
+  EXPECT_EQ(fixture.calls(), Calls{"Ostrel_NodeAdd(0, 3, " + kind + ", 15, 200, 1)"});
+  EXPECT_EQ(fixture.view(), states.added);
+}
+
 TEST_P(ConsoleTest, AFailedCommandReportsItsCodeAndChangesNothing) {
   struct Step {
     std::string operation;

@@ -1,6 +1,6 @@
 #pragma once
 // The dialog framework as the programs include it: the MFC-shaped classes, message maps, the
-// Windows-style types and constants, dialog templates, icons and Sleep.
+// Windows-style types and constants, dialog templates, icons, the wait cursor and Sleep.
 
 #include "platform/afx/CString.h"
 #include "platform/afx/Controls.h"
@@ -12,6 +12,7 @@
 #include "platform/afx/Messages.h"
 #include "platform/afx/Sleep.h"
 #include "platform/afx/Styles.h"
+#include "platform/afx/WaitCursor.h"
 #include "platform/afx/WinApp.h"
 #include "platform/afx/WinTypes.h"
 #include "platform/afx/Wnd.h"

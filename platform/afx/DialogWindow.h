@@ -12,6 +12,7 @@
 
 #include "platform/afx/Geometry.h"
 #include "platform/afx/TimerTable.h"
+#include "platform/afx/WaitCursor.h"
 #include "platform/afx/Window.h"
 
 class CDialog;
@@ -72,7 +73,7 @@ class DialogWindow final : public Window {
 };
 
 // A modal box (message box, file dialog) owned by a dialog is open for this object's lifetime:
-// the dialog takes no input meanwhile. The owner may be null.
+// the dialog takes no input meanwhile, and the box shows the normal cursor. The owner may be null.
 class OwnedModal {
  public:
   explicit OwnedModal(DialogWindow* owner);
@@ -82,6 +83,7 @@ class OwnedModal {
 
  private:
   DialogWindow* owner_;
+  WaitCursorAside waitCursorAside_;
 };
 
 }  // namespace ostrel::afx

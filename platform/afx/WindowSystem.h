@@ -63,6 +63,9 @@ class WindowSystem {
   virtual int messageBox(const DialogWindow* owner, const MessageBoxRequest& request) = 0;
   // A modal file dialog, like a message box; the full path chosen, or nothing when cancelled.
   virtual std::optional<std::string> chooseFile(const DialogWindow* owner, const FileDialogRequest& request) = 0;
+  // The wait cursor over every window of the program, or the normal cursor again (WaitCursor.h).
+  // The wait cursor has reached the screen when this returns: the thread is about to block.
+  virtual void showWaitCursor(bool shown) = 0;
   virtual Millis now() const = 0;
   // Blocks the thread: no message is handled meanwhile.
   virtual void sleep(Millis duration) = 0;

@@ -1,7 +1,10 @@
 #include "platform/afx/qt/QtWindowSystem.h"
 
+#include <xcb/xcb.h>
+
 #include <QDialog>
 #include <QFileDialog>
+#include <QGuiApplication>
 #include <QMessageBox>
 #include <algorithm>
 #include <thread>
@@ -70,6 +73,18 @@ std::optional<std::string> QtWindowSystem::chooseFile(const DialogWindow* owner,
   if (!request.fileName.empty()) dialog.selectFile(toQString(request.fileName));
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
   return dialog.selectedFiles().constFirst().toStdString();
+}
+
+void QtWindowSystem::showWaitCursor(bool shown) {
+  if (!shown) {
+    QGuiApplication::restoreOverrideCursor();
+    return;
+  }
+  QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+  // The handler blocks next, with no event loop to send the change on: send it now. (The offscreen
+  // platform answers as an X11 application too, without a connection.)
+  const auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+  if (xcb_connection_t* connection = x11 ? x11->connection() : nullptr) xcb_flush(connection);
 }
 
 Millis QtWindowSystem::now() const { return Millis{clock_.elapsed()}; }

@@ -2,7 +2,8 @@
 // The Qt Widgets realisation of the window system, for the programs. It installs itself for its
 // lifetime and needs a QApplication that outlives it. Each dialog window is a QtDialogView; a
 // message box is a QMessageBox and the file dialog a QFileDialog, each in a nested loop in which
-// the owner's timers keep firing. The clock is a monotonic one started with this object.
+// the owner's timers keep firing. The clock is a monotonic one started with this object. The wait
+// cursor is Qt's override cursor.
 
 #include <QElapsedTimer>
 
@@ -21,6 +22,7 @@ class QtWindowSystem final : public WindowSystem {
   void runModal(DialogWindow& window) override;
   int messageBox(const DialogWindow* owner, const MessageBoxRequest& request) override;
   std::optional<std::string> chooseFile(const DialogWindow* owner, const FileDialogRequest& request) override;
+  void showWaitCursor(bool shown) override;
   Millis now() const override;
   void sleep(Millis duration) override;
 

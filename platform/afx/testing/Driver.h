@@ -78,6 +78,9 @@ class Driver : private WindowSystem {
   // that sleeps may carry the clock past the end.
   void advance(Millis duration);
 
+  // Whether the program shows the wait cursor (WaitCursor.h) at this moment.
+  bool waitCursor() const { return waitCursor_; }
+
   // Boxes and file dialogs, in the order they opened.
   void onMessageBox(MessageBoxAnswer answer) { boxAnswer_ = std::move(answer); }
   const std::vector<MessageBoxRequest>& messageBoxes() const { return boxes_; }
@@ -92,6 +95,7 @@ class Driver : private WindowSystem {
   int messageBox(const DialogWindow* owner, const MessageBoxRequest& request) override;
   std::optional<std::string> chooseFile(const DialogWindow* owner, const FileDialogRequest& request) override;
   void sleep(Millis duration) override { clock_ += duration; }
+  void showWaitCursor(bool shown) override { waitCursor_ = shown; }
 
   DialogWindow& session() const;
   // Runs one input, then settles as an idle loop does.
@@ -105,6 +109,7 @@ class Driver : private WindowSystem {
   bool closesSession_ = false;  // opened by open(), not by DoModal
   int nesting_ = 0;             // inputs, timers and boxes under way: the loop is not idle
   std::optional<INT_PTR> result_;
+  bool waitCursor_ = false;
   Script script_;
   MessageBoxAnswer boxAnswer_;
   std::vector<MessageBoxRequest> boxes_;
