@@ -71,6 +71,7 @@ class QtCanBus::Link final : public QObject {
   std::chrono::milliseconds retryDelay_;
   std::string lastError_;
   Phase phase_ = Phase::Connecting;
+  bool insideConnectDevice_ = false;
 };
 
 // A fresh device for every attempt: a plugin's device need not survive a failed connection
@@ -87,14 +88,23 @@ void QtCanBus::Link::attempt() {
           [this](QCanBusDevice::CanBusDeviceState state) { onDeviceState(state); });
   // Kept as the reason should the attempt fail; errors of configuration keys a plugin does not
   // know (a bit rate on virtualcan) are not fatal.
-  connect(device_, &QCanBusDevice::errorOccurred, this,
-          [this](QCanBusDevice::CanBusError) { lastError_ = device_->errorString().toStdString(); });
+  connect(device_, &QCanBusDevice::errorOccurred, this, [this](QCanBusDevice::CanBusError kind) {
+    lastError_ = device_->errorString().toStdString();
+    // A plugin that connects on a thread of its own (passthrucan) reports the failure here, then
+    // falls back to unconnected with that thread still running, and its destructor then aborts
+    // the process. Disconnecting it before that stops the thread. A failure inside
+    // connectDevice() is handled once it returns.
+    if (kind == QCanBusDevice::ConnectionError && phase_ == Phase::Connecting && !insideConnectDevice_)
+      attemptFailed(lastError_);
+  });
   connect(device_, &QCanBusDevice::framesReceived, this, [this] { read(); });
 
   phase_ = Phase::Connecting;
   lastError_.clear();
   attemptTimer_.start(bus_.options_.connectTimeout);
+  insideConnectDevice_ = true;
   const bool started = device_->connectDevice();
+  insideConnectDevice_ = false;
   QtCanRuntime::instance().stopAtExitBeforeStaticsOf(bus_.options_.device);
   // A refusal may already have been handled through stateChanged while connecting.
   if (!started && phase_ == Phase::Connecting)
@@ -134,13 +144,21 @@ void QtCanBus::Link::attemptFailed(const std::string& why) {
   retryDelay_ = std::min(2 * retryDelay_, bus_.options_.longestRetry);
 }
 
-// Called from the device's own signals too: its deletion must wait for the event loop.
+// Called from the device's own signals too: its deletion must wait for the event loop. A device
+// is deleted once it has closed: passthrucan's destructor, met while closing, waits for its
+// thread in an event loop of its own that cannot deliver the close it waits for, and hangs. One
+// that does not close within the connect timeout (virtualcan on a dead link) is deleted then.
 void QtCanBus::Link::dropDevice() {
   if (device_ == nullptr) return;
-  QObject::disconnect(device_, nullptr, this, nullptr);
-  if (device_->state() != QCanBusDevice::UnconnectedState) device_->disconnectDevice();
-  device_->deleteLater();
-  device_ = nullptr;
+  QCanBusDevice* device = std::exchange(device_, nullptr);
+  QObject::disconnect(device, nullptr, this, nullptr);
+  device->setParent(nullptr);  // outlives the link while it closes
+  if (device->state() != QCanBusDevice::UnconnectedState) device->disconnectDevice();
+  if (device->state() == QCanBusDevice::UnconnectedState) return device->deleteLater();
+  QObject::connect(device, &QCanBusDevice::stateChanged, device, [device](QCanBusDevice::CanBusDeviceState state) {
+    if (state == QCanBusDevice::UnconnectedState) device->deleteLater();
+  });
+  QTimer::singleShot(bus_.options_.connectTimeout, device, &QObject::deleteLater);
 }
 
 void QtCanBus::Link::write() {

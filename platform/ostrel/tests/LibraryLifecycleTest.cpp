@@ -38,7 +38,7 @@ TEST_F(Lifecycle, APortClosedSinceIsRefused) {
 
 TEST_F(Lifecycle, ASlotWithoutABusDoesNotStart) {
   testing::useVirtualTime(false);
-  for (const char* binding : {"nonsense", "nosuchplugin:can0"}) {
+  for (const char* binding : {"nonsense", "nosuchplugin:can0", "passthrucan:nosuchlib"}) {
     ::setenv("OSTREL_SLOT1", binding, 1);
     EXPECT_EQ(Ostrel_MasterInit(1, port_, 0, kFastest, kMode), code(ResultCode::BusUnavailable)) << binding;
   }
