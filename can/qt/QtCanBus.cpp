@@ -16,6 +16,7 @@
 
 #include "can/qt/QtCanRuntime.h"
 #include "can/qt/QtFrames.h"
+#include "can/qt/VirtualCanUrl.h"
 
 namespace ostrel::can {
 
@@ -191,6 +192,10 @@ QtCanBus::Opened QtCanBus::open(Options options) {
   const auto colon = device.find(':');
   if (colon == std::string::npos || colon == 0 || colon + 1 == device.size())
     return {nullptr, "'" + device + "' is not plugin:interface, such as socketcan:can0 or virtualcan:can0"};
+  if (device.substr(0, colon) == "virtualcan") {
+    const auto parsed = VirtualCanUrl::parse(std::string_view(device).substr(colon + 1));
+    if (!parsed.url) return {nullptr, device + ": " + parsed.error};
+  }
   const QString plugin = QString::fromStdString(device.substr(0, colon));
   const QString interface = QString::fromStdString(device.substr(colon + 1));
 
