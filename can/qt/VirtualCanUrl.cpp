@@ -29,14 +29,11 @@ std::optional<std::uint16_t> portOf(std::string_view text) {
   return static_cast<std::uint16_t>(value);
 }
 
-// An address one can connect to: not a name, not the unspecified address.
-bool isConnectableAddress(const std::string& host, bool v6) {
-  if (v6) {
-    in6_addr a{};
-    return inet_pton(AF_INET6, host.c_str(), &a) == 1 && !IN6_IS_ADDR_UNSPECIFIED(&a);
-  }
+// An IPv4 address one can connect to: not a name, not 0.0.0.0. Qt's virtualcan server listens
+// on 127.0.0.1 only, so no IPv6 address reaches one.
+bool isConnectableAddress(const std::string& host) {
   in_addr a{};
-  return inet_pton(AF_INET, host.c_str(), &a) == 1 && a.s_addr != INADDR_ANY;
+  return host.find('\0') == std::string::npos && inet_pton(AF_INET, host.c_str(), &a) == 1 && a.s_addr != INADDR_ANY;
 }
 
 VirtualCanUrl::Parsed refuse(std::string_view why) { return {std::nullopt, std::string(why) + std::string(kGrammar)}; }
@@ -58,14 +55,10 @@ VirtualCanUrl::Parsed VirtualCanUrl::parse(std::string_view interface) {
   if (colon == std::string_view::npos) return refuse("no port");
   const auto port = portOf(rest.substr(colon + 1));
   if (!port) return refuse("the port is not 1 to 65535");
-  std::string_view host = rest.substr(0, colon);
-
-  const bool v6 = host.size() >= 2 && host.front() == '[' && host.back() == ']';
-  if (v6) host = host.substr(1, host.size() - 2);
-  std::string address(host);
-  if (!isConnectableAddress(address, v6))
-    return refuse("the host is not an IP address to connect to (a name such as localhost starts no bus)");
-  return {VirtualCanUrl{std::move(address), *port, *channel}, {}};
+  std::string host(rest.substr(0, colon));
+  if (!isConnectableAddress(host))
+    return refuse("the host is not an IPv4 address to connect to (a name such as localhost starts no bus)");
+  return {VirtualCanUrl{std::move(host), *port, *channel}, {}};
 }
 
 }  // namespace ostrel::can

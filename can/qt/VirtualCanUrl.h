@@ -3,8 +3,9 @@
 // the plugin sees it: the plugin takes anything and quietly makes something of it (an unreadable
 // port or no host becomes its default server on 127.0.0.1:35468, an unknown channel becomes can0).
 //
-//   tcp://<address>:<port>/<channel>   address: IPv4 dotted quad or [IPv6]; port 1..65535;
-//                                      channel can0 or can1 (the only two virtualcan has)
+//   tcp://<address>:<port>/<channel>   address: IPv4 dotted quad (the plugin's server listens on
+//                                      127.0.0.1 only); port 1..65535; channel can0 or can1
+//                                      (the only two virtualcan has)
 //   can0, can1                         the plugin's default server, 127.0.0.1:35468
 //
 // A loopback address makes the first process on the port host the bus's server; a host name
@@ -18,7 +19,7 @@
 namespace ostrel::can {
 
 struct VirtualCanUrl {
-  std::string host;  // as written, without the brackets of an IPv6 address
+  std::string host;  // an IPv4 address
   std::uint16_t port = 0;
   std::uint8_t channel = 0;
 

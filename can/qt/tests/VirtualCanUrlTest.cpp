@@ -17,7 +17,7 @@ TEST(VirtualCanUrl, TakesAddressPortAndChannel) {
   const Case cases[] = {
       {"tcp://127.0.0.1:40001/can0", {"127.0.0.1", 40001, 0}},
       {"tcp://192.0.2.1:1/can1", {"192.0.2.1", 1, 1}},
-      {"tcp://[::1]:65535/can0", {"::1", 65535, 0}},
+      {"tcp://10.0.0.7:65535/can0", {"10.0.0.7", 65535, 0}},
       {"can1", {"127.0.0.1", 35468, 1}},  // the plugin's own default server
   };
   for (const Case& c : cases) {
@@ -53,14 +53,15 @@ TEST(VirtualCanUrl, RefusesWhatThePluginWouldTurnIntoAnotherBus) {
       {"tcp://127.0.0.1:4294967297/can0", "port is not 1 to 65535"},
       {"tcp://127.0.0.1:+4000/can0", "port is not 1 to 65535"},
       {"tcp://127.0.0.1:04000/can0", "port is not 1 to 65535"},
-      {"tcp://:40001/can0", "host is not an IP address"},
-      {"tcp://localhost:40001/can0", "host is not an IP address"},
-      {"tcp://256.0.0.1:40001/can0", "host is not an IP address"},
-      {"tcp://127.1:40001/can0", "host is not an IP address"},
-      {"tcp://0.0.0.0:40001/can0", "host is not an IP address"},
-      {"tcp://[::]:40001/can0", "host is not an IP address"},
-      {"tcp://::1:40001/can0", "host is not an IP address"},
-      {"tcp://" + std::string(100'000, '1') + ":40001/can0", "host is not an IP address"},
+      {"tcp://:40001/can0", "host is not an IPv4 address"},
+      {"tcp://localhost:40001/can0", "host is not an IPv4 address"},
+      {"tcp://256.0.0.1:40001/can0", "host is not an IPv4 address"},
+      {"tcp://127.1:40001/can0", "host is not an IPv4 address"},
+      {"tcp://0.0.0.0:40001/can0", "host is not an IPv4 address"},
+      {"tcp://[::1]:40001/can0", "host is not an IPv4 address"},  // the server listens on 127.0.0.1 only
+      {"tcp://::1:40001/can0", "host is not an IPv4 address"},
+      {std::string("tcp://127.0.0.1\0x:40001/can0", 28), "host is not an IPv4 address"},
+      {"tcp://" + std::string(100'000, '1') + ":40001/can0", "host is not an IPv4 address"},
       {"tcp://127.0.0.1:40001/can0" + std::string(100'000, '0'), "not can0 or can1"},
   };
   for (const Case& c : cases) {
