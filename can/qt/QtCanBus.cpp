@@ -51,10 +51,11 @@ class QtCanBus::Link final : public QObject {
 
  private:
   enum class Phase : std::uint8_t {
-    Connecting,      // a device exists and was asked to connect; attemptTimer_ bounds the wait
-    Connected,       // frames flow
-    WaitingToRetry,  // no device; retryTimer_ starts the next attempt
-    Closed,          // the first attempt failed, or the bus is closing
+    Connecting,         // a device exists and was asked to connect; attemptTimer_ bounds the wait
+    Connected,          // frames flow
+    ClosingAfterError,  // connecting, the device reported an error and was asked to close
+    WaitingToRetry,     // no device; retryTimer_ starts the next attempt
+    Closed,             // the first attempt failed, or the bus is closing
   };
 
   void onDeviceState(QCanBusDevice::CanBusDeviceState state);
@@ -93,10 +94,13 @@ void QtCanBus::Link::attempt() {
     lastError_ = device_->errorString().toStdString();
     // A plugin that connects on a thread of its own (passthrucan) reports the failure here, then
     // falls back to unconnected with that thread still running, and its destructor then aborts
-    // the process. Disconnecting it before that stops the thread. A failure inside
-    // connectDevice() is handled once it returns.
-    if (kind == QCanBusDevice::ConnectionError && phase_ == Phase::Connecting && !insideConnectDevice_)
-      attemptFailed(lastError_);
+    // the process. Disconnecting it before that stops the thread; the attempt fails once it has
+    // closed, as its destructor, met while closing, waits for an event it cannot receive. A
+    // failure inside connectDevice() is handled once it returns.
+    if (kind == QCanBusDevice::ConnectionError && phase_ == Phase::Connecting && !insideConnectDevice_) {
+      phase_ = Phase::ClosingAfterError;
+      device_->disconnectDevice();
+    }
   });
   connect(device_, &QCanBusDevice::framesReceived, this, [this] { read(); });
 
@@ -123,7 +127,7 @@ void QtCanBus::Link::onDeviceState(QCanBusDevice::CanBusDeviceState state) {
     else
       ++bus_.counters_.reconnects;
   } else if (state == QCanBusDevice::UnconnectedState) {
-    if (phase_ == Phase::Connecting) {
+    if (phase_ == Phase::Connecting || phase_ == Phase::ClosingAfterError) {
       attemptFailed(lastError_.empty() ? "the connection closed" : lastError_);
     } else if (phase_ == Phase::Connected) {
       attemptFailed("connection lost");
@@ -145,21 +149,13 @@ void QtCanBus::Link::attemptFailed(const std::string& why) {
   retryDelay_ = std::min(2 * retryDelay_, bus_.options_.longestRetry);
 }
 
-// Called from the device's own signals too: its deletion must wait for the event loop. A device
-// is deleted once it has closed: passthrucan's destructor, met while closing, waits for its
-// thread in an event loop of its own that cannot deliver the close it waits for, and hangs. One
-// that does not close within the connect timeout (virtualcan on a dead link) is deleted then.
+// Called from the device's own signals too: its deletion must wait for the event loop.
 void QtCanBus::Link::dropDevice() {
   if (device_ == nullptr) return;
-  QCanBusDevice* device = std::exchange(device_, nullptr);
-  QObject::disconnect(device, nullptr, this, nullptr);
-  device->setParent(nullptr);  // outlives the link while it closes
-  if (device->state() != QCanBusDevice::UnconnectedState) device->disconnectDevice();
-  if (device->state() == QCanBusDevice::UnconnectedState) return device->deleteLater();
-  QObject::connect(device, &QCanBusDevice::stateChanged, device, [device](QCanBusDevice::CanBusDeviceState state) {
-    if (state == QCanBusDevice::UnconnectedState) device->deleteLater();
-  });
-  QTimer::singleShot(bus_.options_.connectTimeout, device, &QObject::deleteLater);
+  QObject::disconnect(device_, nullptr, this, nullptr);
+  if (device_->state() != QCanBusDevice::UnconnectedState) device_->disconnectDevice();
+  device_->deleteLater();
+  device_ = nullptr;
 }
 
 void QtCanBus::Link::write() {

@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "can/SimulatedBus.h"
+#include "platform/ostrel/Testing.h"
 #include "platform/ostrel/TracedBus.h"
 #include "platform/ostrel/tests/TraceFifo.h"
 #include "platform/ostrel/tests/VirtualSlot.h"
@@ -138,15 +139,17 @@ TEST_F(TraceToFifo, WithNoReaderTheSlotStartsUntraced) {
 
 TEST_F(TraceToFifo, AReaderThatNeverReadsHoldsUpNoSdoTransfer) {
   ASSERT_TRUE(fifo_.openReader());
+  // The slot's own simulated devices: they stop with the slot, which this test shuts down.
+  testing::useSimulatedDevices(true);
   ASSERT_EQ(start(), kOk);
-  addDevice(kNode);
-  run(1ms);
-  // Ten frames each: several times what the FIFO and the trace's queue hold together.
+  run(100ms);  // their boot-up
+  // Twelve frames each: several times what the FIFO and the trace's queue hold together.
+  constexpr std::string_view kName = "Ostrel IO 401 16DI 16DO 12AI 12AO";
   for (int i = 0; i < 2000; ++i) {
     std::uint32_t length = 0;
     std::uint8_t name[OSTREL_SDO_READ_MAX]{};
-    ASSERT_EQ(Ostrel_SdoRead(kSlot, kNode, 0x1008, 0, &length, name, kMode), kOk);
-    ASSERT_EQ(length, kDeviceName.size());
+    ASSERT_EQ(Ostrel_SdoRead(kSlot, 1, 0x1008, 0, &length, name, kMode), kOk);
+    ASSERT_EQ(std::string_view(reinterpret_cast<const char*>(name), length), kName);
   }
   ASSERT_EQ(Ostrel_MasterShutdown(kSlot), kOk);
   const auto said = complaints();
