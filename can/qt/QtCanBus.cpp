@@ -74,6 +74,7 @@ class QtCanBus::Link final : public QObject {
   std::string lastError_;
   Phase phase_ = Phase::Connecting;
   bool insideConnectDevice_ = false;
+  bool closingAfterError_ = false;  // device_ was asked to close after a connection error
 };
 
 // A fresh device for every attempt: a plugin's device need not survive a failed connection
@@ -95,10 +96,10 @@ void QtCanBus::Link::attempt() {
     // A plugin that connects on a thread of its own (passthrucan) reports the failure here, then
     // falls back to unconnected with that thread still running, and its destructor then aborts
     // the process. Disconnecting it before that stops the thread; the attempt fails once it has
-    // closed, as its destructor, met while closing, waits for an event it cannot receive. A
-    // failure inside connectDevice() is handled once it returns.
+    // closed (see dropDevice()). A failure inside connectDevice() is handled once it returns.
     if (kind == QCanBusDevice::ConnectionError && phase_ == Phase::Connecting && !insideConnectDevice_) {
       phase_ = Phase::ClosingAfterError;
+      closingAfterError_ = true;
       device_->disconnectDevice();
     }
   });
@@ -149,13 +150,23 @@ void QtCanBus::Link::attemptFailed(const std::string& why) {
   retryDelay_ = std::min(2 * retryDelay_, bus_.options_.longestRetry);
 }
 
-// Called from the device's own signals too: its deletion must wait for the event loop.
+// Called from the device's own signals too: its deletion must wait for the event loop. A device
+// still closing after a connection error is left to finish closing and deletes itself then:
+// passthrucan's destructor, met while closing, can wait for ever for its thread.
 void QtCanBus::Link::dropDevice() {
   if (device_ == nullptr) return;
-  QObject::disconnect(device_, nullptr, this, nullptr);
-  if (device_->state() != QCanBusDevice::UnconnectedState) device_->disconnectDevice();
-  device_->deleteLater();
-  device_ = nullptr;
+  QCanBusDevice* device = std::exchange(device_, nullptr);
+  QObject::disconnect(device, nullptr, this, nullptr);
+  if (device->state() == QCanBusDevice::ClosingState && closingAfterError_) {
+    device->setParent(nullptr);
+    QObject::connect(device, &QCanBusDevice::stateChanged, device, [device](QCanBusDevice::CanBusDeviceState state) {
+      if (state == QCanBusDevice::UnconnectedState) device->deleteLater();
+    });
+  } else {
+    if (device->state() != QCanBusDevice::UnconnectedState) device->disconnectDevice();
+    device->deleteLater();
+  }
+  closingAfterError_ = false;
 }
 
 void QtCanBus::Link::write() {
