@@ -16,6 +16,7 @@
 
 #include "can/qt/QtCanRuntime.h"
 #include "can/qt/QtFrames.h"
+#include "can/qt/VirtualCanUrl.h"
 
 namespace ostrel::can {
 
@@ -50,10 +51,11 @@ class QtCanBus::Link final : public QObject {
 
  private:
   enum class Phase : std::uint8_t {
-    Connecting,      // a device exists and was asked to connect; attemptTimer_ bounds the wait
-    Connected,       // frames flow
-    WaitingToRetry,  // no device; retryTimer_ starts the next attempt
-    Closed,          // the first attempt failed, or the bus is closing
+    Connecting,         // a device exists and was asked to connect; attemptTimer_ bounds the wait
+    Connected,          // frames flow
+    ClosingAfterError,  // connecting, the device reported an error and was asked to close
+    WaitingToRetry,     // no device; retryTimer_ starts the next attempt
+    Closed,             // the first attempt failed, or the bus is closing
   };
 
   void onDeviceState(QCanBusDevice::CanBusDeviceState state);
@@ -71,6 +73,8 @@ class QtCanBus::Link final : public QObject {
   std::chrono::milliseconds retryDelay_;
   std::string lastError_;
   Phase phase_ = Phase::Connecting;
+  bool insideConnectDevice_ = false;
+  bool closingAfterError_ = false;  // device_ was asked to close after a connection error
 };
 
 // A fresh device for every attempt: a plugin's device need not survive a failed connection
@@ -87,14 +91,26 @@ void QtCanBus::Link::attempt() {
           [this](QCanBusDevice::CanBusDeviceState state) { onDeviceState(state); });
   // Kept as the reason should the attempt fail; errors of configuration keys a plugin does not
   // know (a bit rate on virtualcan) are not fatal.
-  connect(device_, &QCanBusDevice::errorOccurred, this,
-          [this](QCanBusDevice::CanBusError) { lastError_ = device_->errorString().toStdString(); });
+  connect(device_, &QCanBusDevice::errorOccurred, this, [this](QCanBusDevice::CanBusError kind) {
+    lastError_ = device_->errorString().toStdString();
+    // A plugin that connects on a thread of its own (passthrucan) reports the failure here, then
+    // falls back to unconnected with that thread still running, and its destructor then aborts
+    // the process. Disconnecting it before that stops the thread; the attempt fails once it has
+    // closed (see dropDevice()). A failure inside connectDevice() is handled once it returns.
+    if (kind == QCanBusDevice::ConnectionError && phase_ == Phase::Connecting && !insideConnectDevice_) {
+      phase_ = Phase::ClosingAfterError;
+      closingAfterError_ = true;
+      device_->disconnectDevice();
+    }
+  });
   connect(device_, &QCanBusDevice::framesReceived, this, [this] { read(); });
 
   phase_ = Phase::Connecting;
   lastError_.clear();
   attemptTimer_.start(bus_.options_.connectTimeout);
+  insideConnectDevice_ = true;
   const bool started = device_->connectDevice();
+  insideConnectDevice_ = false;
   QtCanRuntime::instance().stopAtExitBeforeStaticsOf(bus_.options_.device);
   // A refusal may already have been handled through stateChanged while connecting.
   if (!started && phase_ == Phase::Connecting)
@@ -112,7 +128,7 @@ void QtCanBus::Link::onDeviceState(QCanBusDevice::CanBusDeviceState state) {
     else
       ++bus_.counters_.reconnects;
   } else if (state == QCanBusDevice::UnconnectedState) {
-    if (phase_ == Phase::Connecting) {
+    if (phase_ == Phase::Connecting || phase_ == Phase::ClosingAfterError) {
       attemptFailed(lastError_.empty() ? "the connection closed" : lastError_);
     } else if (phase_ == Phase::Connected) {
       attemptFailed("connection lost");
@@ -134,13 +150,23 @@ void QtCanBus::Link::attemptFailed(const std::string& why) {
   retryDelay_ = std::min(2 * retryDelay_, bus_.options_.longestRetry);
 }
 
-// Called from the device's own signals too: its deletion must wait for the event loop.
+// Called from the device's own signals too: its deletion must wait for the event loop. A device
+// still closing after a connection error is left to finish closing and deletes itself then:
+// passthrucan's destructor, met while closing, can wait for ever for its thread.
 void QtCanBus::Link::dropDevice() {
   if (device_ == nullptr) return;
-  QObject::disconnect(device_, nullptr, this, nullptr);
-  if (device_->state() != QCanBusDevice::UnconnectedState) device_->disconnectDevice();
-  device_->deleteLater();
-  device_ = nullptr;
+  QCanBusDevice* device = std::exchange(device_, nullptr);
+  QObject::disconnect(device, nullptr, this, nullptr);
+  if (device->state() == QCanBusDevice::ClosingState && closingAfterError_) {
+    device->setParent(nullptr);
+    QObject::connect(device, &QCanBusDevice::stateChanged, device, [device](QCanBusDevice::CanBusDeviceState state) {
+      if (state == QCanBusDevice::UnconnectedState) device->deleteLater();
+    });
+  } else {
+    if (device->state() != QCanBusDevice::UnconnectedState) device->disconnectDevice();
+    device->deleteLater();
+  }
+  closingAfterError_ = false;
 }
 
 void QtCanBus::Link::write() {
@@ -173,6 +199,10 @@ QtCanBus::Opened QtCanBus::open(Options options) {
   const auto colon = device.find(':');
   if (colon == std::string::npos || colon == 0 || colon + 1 == device.size())
     return {nullptr, "'" + device + "' is not plugin:interface, such as socketcan:can0 or virtualcan:can0"};
+  if (device.substr(0, colon) == "virtualcan") {
+    const auto parsed = VirtualCanUrl::parse(std::string_view(device).substr(colon + 1));
+    if (!parsed.url) return {nullptr, device + ": " + parsed.error};
+  }
   const QString plugin = QString::fromStdString(device.substr(0, colon));
   const QString interface = QString::fromStdString(device.substr(colon + 1));
 

@@ -16,7 +16,8 @@
 //
 // virtualcan: a process hosts at most one virtualcan server, on the first loopback port on
 // which it opened a bus while the port was free; it serves until the process exits. Use
-// tcp://127.0.0.1:<port>/can0 or can1 (a host name such as localhost starts no server).
+// tcp://127.0.0.1:<port>/can0 or can1 (a host name such as localhost starts no server); open()
+// refuses any other interface (VirtualCanUrl.h) rather than let the plugin pick another bus.
 
 #include <atomic>
 #include <chrono>

@@ -2,14 +2,25 @@
 // The frame trace OSTREL_TRACE names: every frame a slot sends or receives, appended to the file
 // as a candump log line "(seconds.micros) slotN 181#0102".
 //
-// Each line goes to the file in one write on a descriptor opened for appending, so slots and
-// threads tracing to the same file never interleave within a line, and a line is on disk as soon
-// as record() returns.
+// Tracing never slows, blocks or kills bus work. record() only queues the frame; a writer thread
+// of the trace's own formats and writes the lines. The file is opened and written without
+// blocking, so a FIFO with no reader, or one whose reader stalls, costs the bus nothing: what
+// does not fit in the queue is dropped and counted. A reader that goes away ends the trace
+// without a SIGPIPE reaching the process (the process's signal disposition is left as it is).
+// The first time the trace cannot be written, one line on standard error says why.
+//
+// Each write holds whole lines and at most PIPE_BUF bytes, so slots tracing to the same file or
+// FIFO never interleave within a line.
 
 #include <chrono>
+#include <condition_variable>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "can/Frame.h"
 
@@ -17,22 +28,64 @@ namespace ostrel::library {
 
 class FrameTrace {
  public:
-  // The trace of the file OSTREL_TRACE names; nullptr when it is unset or cannot be opened (the
-  // slot then runs untraced).
-  static std::unique_ptr<FrameTrace> fromEnvironment();
+  // Frames queued for the writer at most; record() drops more.
+  static constexpr std::size_t kQueueDepth = 4096;
 
+  struct Counters {
+    std::uint64_t written = 0;  // lines the file took
+    std::uint64_t dropped = 0;  // lines lost: queue full, write error, reader gone
+  };
+
+  // The trace of the file OSTREL_TRACE names; nullptr when it is unset or cannot be opened (the
+  // slot then runs untraced, and standard error says why).
+  static std::unique_ptr<FrameTrace> fromEnvironment();
+  static std::unique_ptr<FrameTrace> open(const std::string& path);
+
+  // Writes what is queued as far as the file takes it without waiting, drops the rest, closes.
   ~FrameTrace();
   FrameTrace(const FrameTrace&) = delete;
   FrameTrace& operator=(const FrameTrace&) = delete;
 
-  // From any thread. at: wall-clock time for a slot in real time, virtual time for a virtual one.
-  void record(std::chrono::microseconds at, std::uint8_t slot, const can::Frame& frame) const;
+  // From any thread; never blocks on the file. at: wall-clock time for a slot in real time,
+  // virtual time for a virtual one.
+  void record(std::chrono::microseconds at, std::uint8_t slot, const can::Frame& frame);
+
+  // Waits until every frame recorded before the call is written or dropped, at most `timeout`;
+  // false when the time ran out first (the file does not take lines: a stalled reader).
+  bool flush(std::chrono::milliseconds timeout);
+  Counters counters() const;
 
   static std::string line(std::chrono::microseconds at, std::uint8_t slot, const can::Frame& frame);
 
  private:
-  explicit FrameTrace(int fd) : fd_(fd) {}
-  const int fd_;
+  struct Entry {
+    std::chrono::microseconds at;
+    std::uint8_t slot;
+    can::Frame frame;
+  };
+
+  FrameTrace(std::string path, int fd, int wake);
+  void writeLoop();
+  // Writer thread. False when the file cannot take the chunk (its lines are then dropped).
+  bool writeChunk(const std::string& chunk, bool stopping);
+  bool waitWritable();
+  void giveUp(const std::string& why);
+  void complain(const std::string& why);
+
+  const std::string path_;
+  int fd_;                   // -1 once the trace has ended (reader gone); writer thread only
+  const int wake_;           // eventfd: interrupts the writer's wait for a writable file at stop
+  bool complained_ = false;  // writer thread only
+
+  mutable std::mutex mutex_;
+  std::condition_variable queued_;  // the writer waits for entries or the stop
+  std::condition_variable done_;    // flush() waits for the writer
+  std::vector<Entry> pending_;      // guarded by mutex_
+  bool stopping_ = false;           // guarded by mutex_
+  std::uint64_t accepted_ = 0;      // guarded by mutex_: entries queued so far
+  std::uint64_t finished_ = 0;      // guarded by mutex_: of those, written or dropped
+  Counters counters_;               // guarded by mutex_
+  std::thread writer_;              // last: starts once the rest is there
 };
 
 }  // namespace ostrel::library

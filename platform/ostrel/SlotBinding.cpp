@@ -1,5 +1,6 @@
 #include "platform/ostrel/SlotBinding.h"
 
+#include <cstdio>
 #include <cstdlib>
 
 #ifdef OSTREL_WITH_QT
@@ -33,6 +34,13 @@ class QtSlotBus final : public SlotBus {
 };
 #endif
 
+// A binding comes from outside and may be of any length: the line shows its start.
+void saySlotHasNoBus(const std::string& why) {
+  constexpr std::size_t kShown = 200;
+  const bool cut = why.size() > kShown;
+  std::fprintf(stderr, "ostrel: no bus for the slot: %s%s\n", why.substr(0, kShown).c_str(), cut ? "..." : "");
+}
+
 }  // namespace
 
 std::string slotBinding(std::uint8_t slot) {
@@ -45,10 +53,16 @@ std::unique_ptr<SlotBus> openSlotBus(const std::string& binding, std::uint32_t b
   if (binding == "sim") return std::make_unique<SimulatedSlotBus>(bitrate_bps);
   // Without the bit-timing model: frames arrive at once, to measure the library itself.
   if (binding == "sim:untimed") return std::make_unique<SimulatedSlotBus>(0);
-  if (binding.find(':') == std::string::npos) return nullptr;
+  if (binding.find(':') == std::string::npos) {
+    saySlotHasNoBus("'" + binding + "' is not sim, sim:untimed or plugin:interface");
+    return nullptr;
+  }
 #ifdef OSTREL_WITH_QT
   auto opened = can::QtCanBus::open({.device = binding, .bitrate_bps = bitrate_bps});
   if (opened.bus) return std::make_unique<QtSlotBus>(std::move(opened.bus));
+  saySlotHasNoBus(opened.error);
+#else
+  saySlotHasNoBus(binding + ": this library is built without Qt CAN devices");
 #endif
   return nullptr;
 }

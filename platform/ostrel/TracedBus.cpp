@@ -4,7 +4,7 @@
 
 namespace ostrel::library {
 
-void TracedBus::record(const can::Frame& frame) const {
+void TracedBus::record(const can::Frame& frame) {
   const auto now = std::chrono::system_clock::now().time_since_epoch();
   trace_.record(std::chrono::duration_cast<std::chrono::microseconds>(now), slot_, frame);
 }

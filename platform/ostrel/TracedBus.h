@@ -13,7 +13,7 @@ namespace ostrel::library {
 class TracedBus final : public can::Bus, private can::BusReceiver {
  public:
   // Both must outlive this bus.
-  TracedBus(can::Bus& inner, const FrameTrace& trace, std::uint8_t slot) : inner_(inner), trace_(trace), slot_(slot) {}
+  TracedBus(can::Bus& inner, FrameTrace& trace, std::uint8_t slot) : inner_(inner), trace_(trace), slot_(slot) {}
   TracedBus(const TracedBus&) = delete;
   TracedBus& operator=(const TracedBus&) = delete;
 
@@ -25,10 +25,10 @@ class TracedBus final : public can::Bus, private can::BusReceiver {
  private:
   void onFrame(const can::Frame& frame) override;
   void onBusState(can::BusState state) override;
-  void record(const can::Frame& frame) const;
+  void record(const can::Frame& frame);
 
   can::Bus& inner_;
-  const FrameTrace& trace_;
+  FrameTrace& trace_;
   const std::uint8_t slot_;
   std::atomic<can::BusReceiver*> receiver_{nullptr};
 };

@@ -165,6 +165,11 @@ TEST(QtCanBus, OpenExplainsWhyThereIsNoBus) {
       {"nosuchplugin:can0", "nosuchplugin:can0: no Qt CAN plugin 'nosuchplugin' (installed: "},
       // Loads, then cannot connect: no CAN on this kernel, or no such interface on one with CAN.
       {"socketcan:ostrelnone0", "socketcan:ostrelnone0: "},
+      // Refused before Qt's plugin would quietly open its default bus on port 35468 instead.
+      {"virtualcan:tcp://127.0.0.1:99999/can0", "virtualcan:tcp://127.0.0.1:99999/can0: the port is not 1 to 65535"},
+      {"virtualcan:tcp://127.0.0.1:40000/can7", "virtualcan:tcp://127.0.0.1:40000/can7: the channel is not can0"},
+      // The plugin loads, then its own I/O thread cannot load the library: no abort.
+      {"passthrucan:nosuchlib", "passthrucan:nosuchlib: "},
       // A documentation address on no route: the device stays "connecting" for ever, left alone.
       {"virtualcan:tcp://192.0.2.1:40000/can0", "virtualcan:tcp://192.0.2.1:40000/can0: "},
   };

@@ -38,7 +38,8 @@ TEST_F(Lifecycle, APortClosedSinceIsRefused) {
 
 TEST_F(Lifecycle, ASlotWithoutABusDoesNotStart) {
   testing::useVirtualTime(false);
-  for (const char* binding : {"nonsense", "nosuchplugin:can0"}) {
+  for (const char* binding :
+       {"nonsense", "nosuchplugin:can0", "virtualcan:tcp://", "virtualcan:tcp://127.0.0.1:99999/can0"}) {
     ::setenv("OSTREL_SLOT1", binding, 1);
     EXPECT_EQ(Ostrel_MasterInit(1, port_, 0, kFastest, kMode), code(ResultCode::BusUnavailable)) << binding;
   }

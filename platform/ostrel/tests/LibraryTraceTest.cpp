@@ -1,12 +1,16 @@
 // OSTREL_TRACE: every frame a slot sends or receives, appended to the file as a candump log line,
-// in virtual time for a virtual slot and in wall-clock time on a real-time bus.
+// in virtual time for a virtual slot and in wall-clock time on a real-time bus; a trace that
+// cannot be written costs the slot nothing.
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <regex>
+#include <sstream>
 
 #include "can/SimulatedBus.h"
+#include "platform/ostrel/Testing.h"
 #include "platform/ostrel/TracedBus.h"
+#include "platform/ostrel/tests/TraceFifo.h"
 #include "platform/ostrel/tests/VirtualSlot.h"
 
 namespace ostrel::library::test {
@@ -64,6 +68,7 @@ TEST_F(Trace, AVirtualSlotTracesItsFramesInVirtualTime) {
   const std::uint8_t data[]{1};
   ASSERT_EQ(Ostrel_PdoWrite(kSlot, 0x203, 0, 1, data, kMode), kOk);
   run(1ms);
+  ASSERT_EQ(Ostrel_MasterShutdown(kSlot), kOk);  // what is still queued is written by then
   const auto lines = file_.lines();
   EXPECT_EQ(framesOf(lines), (std::vector<std::string>{"720#00", "183#0102", "203#01"}));
   ASSERT_EQ(lines.size(), 3u);
@@ -75,7 +80,7 @@ TEST_F(Trace, AVirtualSlotTracesItsFramesInVirtualTime) {
 
 TEST(TracedBus, TracesFramesBothWaysInWallClockTime) {
   TraceFile file;
-  const auto trace = FrameTrace::fromEnvironment();
+  auto trace = FrameTrace::fromEnvironment();
   ASSERT_TRUE(trace);
   can::SimulatedBus wire({.bitrate_bps = 0, .clock = can::SimulatedBus::Clock::Real});
   auto slotPort = wire.attach();
@@ -92,6 +97,7 @@ TEST(TracedBus, TracesFramesBothWaysInWallClockTime) {
   otherPort->send(*can::Frame::parse("181#BB"));
   traced.setReceiver(nullptr);
   otherPort->send(*can::Frame::parse("182#CC"));  // detached: neither heard nor traced
+  ASSERT_TRUE(trace->flush(10s));
 
   EXPECT_EQ(receiver.heard, std::vector<std::string>{"181#BB"});
   const auto lines = file.lines();
@@ -100,6 +106,56 @@ TEST(TracedBus, TracesFramesBothWaysInWallClockTime) {
   EXPECT_EQ(lines[0].slot, "slot4");
   const double now = std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
   EXPECT_NEAR(lines[0].seconds, now, 60.0);
+}
+
+// OSTREL_TRACE naming a FIFO whose reader the test controls.
+class TraceToFifo : public VirtualSlot {
+ protected:
+  TraceToFifo() { ::setenv("OSTREL_TRACE", fifo_.path().c_str(), 1); }
+  ~TraceToFifo() override { ::unsetenv("OSTREL_TRACE"); }
+  void SetUp() override {
+    ASSERT_TRUE(fifo_.made());
+    ::testing::internal::CaptureStderr();
+  }
+  // The trace's lines on standard error since the test began.
+  static std::vector<std::string> complaints() {
+    std::vector<std::string> found;
+    std::istringstream text(::testing::internal::GetCapturedStderr());
+    for (std::string l; std::getline(text, l);)
+      if (l.starts_with("ostrel: frame trace")) found.push_back(l);
+    return found;
+  }
+
+  TraceFifo fifo_;
+};
+
+TEST_F(TraceToFifo, WithNoReaderTheSlotStartsUntraced) {
+  EXPECT_EQ(start(0x20), kOk);
+  EXPECT_EQ(Ostrel_MasterShutdown(kSlot), kOk);
+  const auto said = complaints();
+  ASSERT_EQ(said.size(), 1u);
+  EXPECT_NE(said[0].find("no reader"), std::string::npos) << said[0];
+}
+
+TEST_F(TraceToFifo, AReaderThatNeverReadsHoldsUpNoSdoTransfer) {
+  ASSERT_TRUE(fifo_.openReader());
+  // The slot's own simulated devices: they stop with the slot, which this test shuts down.
+  testing::useSimulatedDevices(true);
+  ASSERT_EQ(start(), kOk);
+  run(100ms);  // their boot-up
+  // Twelve frames each: several times what the FIFO and the trace's queue hold together.
+  constexpr std::string_view kName = "Ostrel IO 401 16DI 16DO 12AI 12AO";
+  for (int i = 0; i < 2000; ++i) {
+    std::uint32_t length = 0;
+    std::uint8_t name[OSTREL_SDO_READ_MAX]{};
+    ASSERT_EQ(Ostrel_SdoRead(kSlot, 1, 0x1008, 0, &length, name, kMode), kOk);
+    ASSERT_EQ(std::string_view(reinterpret_cast<const char*>(name), length), kName);
+  }
+  ASSERT_EQ(Ostrel_MasterShutdown(kSlot), kOk);
+  const auto said = complaints();
+  ASSERT_EQ(said.size(), 1u);
+  EXPECT_NE(said[0].find("dropped"), std::string::npos) << said[0];
+  EXPECT_FALSE(fifo_.readAvailable().empty());
 }
 
 }  // namespace
