@@ -48,6 +48,9 @@ class QtCanBus::Link final : public QObject {
 
   void attempt();
   void write();
+  void clearOutput() {
+    if (phase_ == Phase::Connected) device_->clear(QCanBusDevice::Output);
+  }
 
  private:
   enum class Phase : std::uint8_t {
@@ -255,6 +258,11 @@ bool QtCanBus::send(const Frame& frame) {
   return true;
 }
 
+void QtCanBus::dropUnsent() {
+  counters_.unsentDropped += takeTransmitQueue().size();
+  QtCanRuntime::instance().post([link = link_] { link->clearOutput(); });
+}
+
 std::deque<Frame> QtCanBus::takeTransmitQueue() {
   const std::lock_guard lock(transmitMutex_);
   return std::exchange(transmit_, {});
@@ -280,7 +288,7 @@ void QtCanBus::deliver(const Frame& frame) {
 QtCanBus::Counters QtCanBus::counters() const {
   return {counters_.received.load(), counters_.ignored.load(),     counters_.errorFrames.load(),
           counters_.sent.load(),     counters_.refused.load(),     counters_.writeFailed.load(),
-          counters_.reconnects.load()};
+          counters_.reconnects.load(), counters_.unsentDropped.load()};
 }
 
 }  // namespace ostrel::can

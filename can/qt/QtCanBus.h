@@ -54,6 +54,7 @@ class QtCanBus final : public Bus {
     std::uint64_t refused = 0;      // send() returned false: not connected or queue full
     std::uint64_t writeFailed = 0;  // accepted by send(), then refused by the device: lost
     std::uint64_t reconnects = 0;   // times the connection came back after a loss
+    std::uint64_t unsentDropped = 0;  // accepted by send(), then dropped by dropUnsent()
   };
 
   // Either a connected bus or, with no bus, the reason in words.
@@ -72,6 +73,9 @@ class QtCanBus final : public Bus {
   bool send(const Frame& frame) override;
   void setReceiver(BusReceiver* receiver) override;
   BusState state() const override { return state_.load(); }
+  // Frames not yet handed to the device are dropped; the device is asked to clear its own
+  // output queue (plugins that keep none, or cannot clear it, send what they hold).
+  void dropUnsent() override;
 
   Counters counters() const;
   const Options& options() const { return options_; }
@@ -95,7 +99,7 @@ class QtCanBus final : public Bus {
 
   struct AtomicCounters {
     std::atomic<std::uint64_t> received{0}, ignored{0}, errorFrames{0}, sent{0}, refused{0},
-        writeFailed{0}, reconnects{0};
+        writeFailed{0}, reconnects{0}, unsentDropped{0};
   } counters_;
 };
 

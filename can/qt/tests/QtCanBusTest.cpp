@@ -14,10 +14,12 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
+#include <future>
 #include <mutex>
 #include <string>
 #include <vector>
 
+#include "can/qt/QtCanRuntime.h"
 #include "can/qt/tests/LoopbackPort.h"
 
 extern char** environ;
@@ -216,6 +218,17 @@ TEST(QtCanBus, FramesCrossToAnotherProcessAndBack) {
   EXPECT_EQ(after.received - before.received, expected.size() + 1);
   EXPECT_EQ(after.ignored, 2U);
   EXPECT_EQ(after.refused + after.writeFailed, 0U);
+
+  // Frames not yet handed to the device (the I/O thread is held up here) are forgotten by
+  // dropUnsent(): the next frame's echo is the first to come back.
+  std::promise<void> release;
+  ASSERT_TRUE(QtCanRuntime::instance().post([released = release.get_future().share()] { released.wait_for(kGuard); }));
+  for (int i = 0; i < 3; ++i) ASSERT_TRUE(bus.send(*Frame::parse("123#0102")));
+  bus.dropUnsent();
+  release.set_value();
+  ASSERT_TRUE(bus.send(*Frame::parse("7F0#")));
+  EXPECT_EQ(inbox.takeFrames(1), (std::vector<std::string>{"7F1#"}));
+  EXPECT_EQ(bus.counters().unsentDropped, 3U);
   bus.setReceiver(nullptr);
 }
 
