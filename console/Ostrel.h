@@ -105,6 +105,11 @@ uint16_t Ostrel_OutputPdoGet(uint8_t* requestSlot, uint16_t* cobId, uint8_t* len
 uint16_t Ostrel_SdoReply(uint8_t requestSlot, uint8_t kind, uint16_t index, uint8_t sub, uint8_t length,
                          const uint8_t* data);
 
+/* Binds the slot to a bus for its next Ostrel_MasterInit, as a program's --slot N=binding does:
+ * "sim", "sim:untimed" or a Qt CAN device "plugin:interface" (e.g. "socketcan:can0"). It takes
+ * precedence over OSTREL_SLOT<N> and the slots.conf files (docs/library.md); NULL forgets it. */
+uint16_t Ostrel_SlotBind(uint8_t slot, const char* binding);
+
 /* The export table: each operation under its ordinal, as programs bound by ordinal find them. */
 typedef struct {
   uint16_t ordinal;

@@ -2,6 +2,7 @@
 #include "can/BitTiming.h"
 #include "console/Ostrel.h"
 #include "platform/ostrel/Operation.h"
+#include "platform/ostrel/SlotBinding.h"
 #include "platform/plovan/Controller.h"
 
 using namespace ostrel::library;
@@ -17,6 +18,13 @@ uint16_t Ostrel_MasterInit(uint8_t slot, int32_t port, uint8_t ownNodeId, uint8_
                      SlotTable& table = SlotTable::instance();
                      return table.at(slot).start(ownNodeId, *bitrate, table.virtualTime(), table.simulatedDevices());
                    });
+}
+
+uint16_t Ostrel_SlotBind(uint8_t slot, const char* binding) {
+  return operation({check::slot(slot)}, [&] {
+    setCommandLineBinding(slot, binding == nullptr ? std::nullopt : std::optional<std::string>(binding));
+    return ResultCode::Ok;
+  });
 }
 
 uint16_t Ostrel_MasterShutdown(uint8_t slot) {

@@ -18,7 +18,7 @@ std::unique_ptr<RunningSlot> RunningSlot::create(const Start& start) {
                                    const can::Frame& frame, canopen::Micros at) { trace->record(at, slot, frame); });
     return s;
   }
-  s->bus_ = openSlotBus(slotBinding(start.slot), start.bitrate_bps);
+  s->bus_ = openSlotBus(start.slot, slotBinding(start.slot), start.bitrate_bps);
   if (!s->bus_) return nullptr;
   can::Bus* bus = &s->bus_->bus();
   if (s->trace_) {

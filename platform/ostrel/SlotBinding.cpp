@@ -1,7 +1,8 @@
 #include "platform/ostrel/SlotBinding.h"
 
+#include <array>
 #include <cstdio>
-#include <cstdlib>
+#include <mutex>
 
 #ifdef OSTREL_WITH_QT
 #include "can/qt/QtCanBus.h"
@@ -34,35 +35,54 @@ class QtSlotBus final : public SlotBus {
 };
 #endif
 
+std::mutex commandLineMutex;
+std::array<std::optional<std::string>, kSlotCount> commandLine;  // guarded by commandLineMutex
+
 // A binding comes from outside and may be of any length: the line shows its start.
-void saySlotHasNoBus(const std::string& why) {
+void saySlotHasNoBus(std::uint8_t slot, const SlotChoice& choice, const std::string& why) {
   constexpr std::size_t kShown = 200;
   const bool cut = why.size() > kShown;
-  std::fprintf(stderr, "ostrel: no bus for the slot: %s%s\n", why.substr(0, kShown).c_str(), cut ? "..." : "");
+  // An unbound slot's reason names its own source.
+  const std::string boundBy = choice.bound() ? " (bound by " + choice.source + ")" : "";
+  std::fprintf(stderr, "ostrel: slot %u has no bus%s: %s%s\n", static_cast<unsigned>(slot), boundBy.c_str(),
+               why.substr(0, kShown).c_str(), cut ? "..." : "");
 }
 
 }  // namespace
 
-std::string slotBinding(std::uint8_t slot) {
-  const std::string name = "OSTREL_SLOT" + std::to_string(slot);
-  const char* value = std::getenv(name.c_str());
-  return value == nullptr || *value == '\0' ? "sim" : value;
+void setCommandLineBinding(std::uint8_t slot, std::optional<std::string> binding) {
+  const std::lock_guard lock(commandLineMutex);
+  commandLine.at(slot) = std::move(binding);
 }
 
-std::unique_ptr<SlotBus> openSlotBus(const std::string& binding, std::uint32_t bitrate_bps) {
+SlotChoice slotBinding(std::uint8_t slot) {
+  std::optional<std::string> given;
+  {
+    const std::lock_guard lock(commandLineMutex);
+    given = commandLine.at(slot);
+  }
+  return chooseSlotBinding(slot, given);
+}
+
+std::unique_ptr<SlotBus> openSlotBus(std::uint8_t slot, const SlotChoice& choice, std::uint32_t bitrate_bps) {
+  if (!choice.bound()) {
+    saySlotHasNoBus(slot, choice, choice.error);
+    return nullptr;
+  }
+  const std::string& binding = choice.binding;
   if (binding == "sim") return std::make_unique<SimulatedSlotBus>(bitrate_bps);
   // Without the bit-timing model: frames arrive at once, to measure the library itself.
   if (binding == "sim:untimed") return std::make_unique<SimulatedSlotBus>(0);
   if (binding.find(':') == std::string::npos) {
-    saySlotHasNoBus("'" + binding + "' is not sim, sim:untimed or plugin:interface");
+    saySlotHasNoBus(slot, choice, "'" + binding + "' is not sim, sim:untimed or plugin:interface");
     return nullptr;
   }
 #ifdef OSTREL_WITH_QT
   auto opened = can::QtCanBus::open({.device = binding, .bitrate_bps = bitrate_bps});
   if (opened.bus) return std::make_unique<QtSlotBus>(std::move(opened.bus));
-  saySlotHasNoBus(opened.error);
+  saySlotHasNoBus(slot, choice, opened.error);
 #else
-  saySlotHasNoBus(binding + ": this library is built without Qt CAN devices");
+  saySlotHasNoBus(slot, choice, binding + ": this library is built without Qt CAN devices");
 #endif
   return nullptr;
 }

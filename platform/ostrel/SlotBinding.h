@@ -1,6 +1,7 @@
 #pragma once
-// How a slot's bus is made when the slot starts in real time. OSTREL_SLOT<n> (n = 0..7) says:
-//   unset or "sim"      a simulated bus in real time with the bit timing of the slot's rate; its
+// How a slot's bus is made when the slot starts in real time. Its binding (SlotConfig.h says
+// where it comes from) is:
+//   "sim"               a simulated bus in real time with the bit timing of the slot's rate; its
 //                       wire is where simulated devices join (see SimulatedNetwork.h)
 //   "sim:untimed"       the same without the bit-timing model: frames arrive at once
 //   "plugin:interface"  a Qt SerialBus CAN device, e.g. "socketcan:can0" (when the library is
@@ -9,15 +10,19 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "can/Bus.h"
 #include "can/SimulatedBus.h"
+#include "platform/ostrel/SlotConfig.h"
 
 namespace ostrel::library {
 
-// The OSTREL_SLOT<n> value of a slot, "sim" when unset.
-std::string slotBinding(std::uint8_t slot);
+// What Ostrel_SlotBind gave a slot (a program's --slot); nullopt forgets it. Any thread.
+void setCommandLineBinding(std::uint8_t slot, std::optional<std::string> binding);
+// The slot's binding from the command line, the environment or the slots.conf files.
+SlotChoice slotBinding(std::uint8_t slot);
 
 // A slot's bus, open for its threaded runtime.
 class SlotBus {
@@ -28,7 +33,8 @@ class SlotBus {
   virtual can::SimulatedBus* simulatedWire() { return nullptr; }
 };
 
-// The bus a binding names at the given rate; nullptr when there is none to be had.
-std::unique_ptr<SlotBus> openSlotBus(const std::string& binding, std::uint32_t bitrate_bps);
+// The bus a binding names at the given rate; nullptr when there is none to be had (the slot is
+// unbound, or its bus does not open), after one line on standard error saying why.
+std::unique_ptr<SlotBus> openSlotBus(std::uint8_t slot, const SlotChoice& choice, std::uint32_t bitrate_bps);
 
 }  // namespace ostrel::library

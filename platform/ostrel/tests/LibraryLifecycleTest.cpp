@@ -1,5 +1,7 @@
 // Starting and stopping slots, the ports and bindings they start on, and the export table.
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <map>
 
 #include "console/PlovanSDK.h"
@@ -44,6 +46,35 @@ TEST_F(Lifecycle, ASlotWithoutABusDoesNotStart) {
     EXPECT_EQ(Ostrel_MasterInit(1, port_, 0, kFastest, kMode), code(ResultCode::BusUnavailable)) << binding;
   }
   ::unsetenv("OSTREL_SLOT1");
+}
+
+// The program's --slot over OSTREL_SLOT<n> over the user's slots.conf; a malformed source leaves
+// the slot without a bus rather than on "sim".
+TEST_F(Lifecycle, TheSlotsBindingComesFromTheFirstSourceThatGivesOne) {
+  testing::useVirtualTime(false);
+  const std::filesystem::path config = testFilePath(".config");
+  std::filesystem::create_directories(config / "ostrel");
+  ::setenv("XDG_CONFIG_HOME", config.c_str(), 1);
+  const auto startAndStop = [&] {
+    const std::uint16_t r = Ostrel_MasterInit(1, port_, 0, kFastest, kMode);
+    if (r == kOk) Ostrel_MasterShutdown(1);
+    return r;
+  };
+  std::ofstream(config / "ostrel" / "slots.conf") << "1 = nosuchplugin:can0\n";
+  EXPECT_EQ(startAndStop(), code(ResultCode::BusUnavailable));
+  ::setenv("OSTREL_SLOT1", "sim:untimed", 1);
+  EXPECT_EQ(startAndStop(), kOk);
+  ASSERT_EQ(Ostrel_SlotBind(1, "nonsense"), kOk);
+  EXPECT_EQ(startAndStop(), code(ResultCode::BusUnavailable));
+  ASSERT_EQ(Ostrel_SlotBind(1, nullptr), kOk);
+  ::unsetenv("OSTREL_SLOT1");
+  std::ofstream(config / "ostrel" / "slots.conf") << "1 = sim\n1 = sim:untimed\n";
+  EXPECT_EQ(startAndStop(), code(ResultCode::BusUnavailable));
+  std::ofstream(config / "ostrel" / "slots.conf") << "[slots]\n1 = sim\n";
+  EXPECT_EQ(startAndStop(), kOk);
+  EXPECT_EQ(Ostrel_SlotBind(8, "sim"), code(ResultCode::InvalidSlot));
+  ::unsetenv("XDG_CONFIG_HOME");
+  std::filesystem::remove_all(config);
 }
 
 using Function = void (*)(void);
