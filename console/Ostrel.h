@@ -110,6 +110,11 @@ uint16_t Ostrel_SdoReply(uint8_t requestSlot, uint8_t kind, uint16_t index, uint
  * precedence over OSTREL_SLOT<N> and the slots.conf files (docs/library.md); NULL forgets it. */
 uint16_t Ostrel_SlotBind(uint8_t slot, const char* binding);
 
+/* Why the slot's last failed call failed, as "N: reason" (e.g. "19: slot 0 has no bus (bound by
+ * --slot): nosuchplugin:can0: no Qt CAN plugin ..."), NUL-terminated and cut to fit size bytes;
+ * empty while no call on the slot has failed. The reason is also said on standard error. */
+uint16_t Ostrel_LastErrorText(uint8_t slot, char* buffer, uint32_t size);
+
 /* The export table: each operation under its ordinal, as programs bound by ordinal find them. */
 typedef struct {
   uint16_t ordinal;

@@ -1,6 +1,7 @@
 #include "platform/ostrel/EdsSetup.h"
 
-#include <cstdio>
+#include "platform/ostrel/LastError.h"
+
 
 #include "canopen/EmcyProducer.h"
 #include "canopen/Eds.h"
@@ -29,7 +30,7 @@ std::uint16_t emcyCobId(const canopen::ObjectDictionary& od, std::uint8_t nodeId
 // path unless the reason names it already.
 void warnRefused(const std::filesystem::path& path, const std::string& reason) {
   const std::string where = reason.find(path.string()) == std::string::npos ? path.string() + ": " : "";
-  std::fprintf(stderr, "ostrel.library: Ostrel_NodeAddWithEds: %s%s\n", where.c_str(), reason.c_str());
+  explainFailure("Ostrel_NodeAddWithEds: " + where + reason);
 }
 
 }  // namespace

@@ -27,7 +27,7 @@ SdoRequest* pendingSdo(uint8_t slot, bool write, uint16_t index, uint8_t sub) {
 extern "C" {
 
 uint16_t Ostrel_SdoReadRequestGet(uint8_t* requestSlot, uint16_t* index, uint8_t* sub) {
-  return operation({check::given(requestSlot), check::given(index), check::given(sub)}, [&] {
+  return operation(std::nullopt, {check::given(requestSlot), check::given(index), check::given(sub)}, [&] {
     const CurrentRequest* r = handling(RequestKind::SdoRead);
     if (r == nullptr) return ResultCode::NoRequest;
     *requestSlot = r->slot;
@@ -41,6 +41,7 @@ uint16_t Ostrel_SdoReadRequestGet(uint8_t* requestSlot, uint16_t* index, uint8_t
 uint16_t Ostrel_SdoWriteRequestGet(uint8_t* requestSlot, uint16_t* index, uint8_t* sub, uint8_t* length,
                                    uint8_t* data) {
   return operation(
+      std::nullopt,
       {check::given(requestSlot), check::given(index), check::given(sub), check::given(length), check::given(data)},
       [&] {
         const CurrentRequest* r = handling(RequestKind::SdoWrite);
@@ -56,7 +57,7 @@ uint16_t Ostrel_SdoWriteRequestGet(uint8_t* requestSlot, uint16_t* index, uint8_
 }
 
 uint16_t Ostrel_RemotePdoGet(uint8_t* requestSlot, uint16_t* cobId) {
-  return operation({check::given(requestSlot), check::given(cobId)}, [&] {
+  return operation(std::nullopt, {check::given(requestSlot), check::given(cobId)}, [&] {
     const CurrentRequest* r = handling(RequestKind::RemotePdo);
     if (r == nullptr) return ResultCode::NoRequest;
     *requestSlot = r->slot;
@@ -66,7 +67,7 @@ uint16_t Ostrel_RemotePdoGet(uint8_t* requestSlot, uint16_t* cobId) {
 }
 
 uint16_t Ostrel_OutputPdoGet(uint8_t* requestSlot, uint16_t* cobId, uint8_t* length, uint8_t* data) {
-  return operation({check::given(requestSlot), check::given(cobId), check::given(length), check::given(data)}, [&] {
+  return operation(std::nullopt, {check::given(requestSlot), check::given(cobId), check::given(length), check::given(data)}, [&] {
     const CurrentRequest* r = handling(RequestKind::OutputPdo);
     if (r == nullptr) return ResultCode::NoRequest;
     const std::size_t n = std::min<std::size_t>(r->data.size(), OSTREL_PDO_MAX);
@@ -84,6 +85,7 @@ uint16_t Ostrel_SdoReply(uint8_t requestSlot, uint8_t kind, uint16_t index, uint
   constexpr uint8_t kWriteConfirmation = 1;
   const bool read = kind == kReadAnswer;
   return operation(
+      requestSlot,
       {check::slot(requestSlot), check::that(read || kind == kWriteConfirmation, ResultCode::InvalidArgument),
        check::that(!read || (length >= 1 && length <= OSTREL_SDO_READ_MAX), ResultCode::InvalidLength),
        check::that(!read || data != nullptr, ResultCode::InvalidArgument)},
@@ -98,7 +100,7 @@ uint16_t Ostrel_SdoReply(uint8_t requestSlot, uint8_t kind, uint16_t index, uint
 
 uint16_t Ostrel_SdoAbortSend(uint8_t requestSlot, uint8_t nodeId, uint16_t index, uint8_t sub, uint32_t abortCode,
                              uint8_t mode) {
-  return operation({check::slot(requestSlot), check::mode(mode), check::node(nodeId),
+  return operation(requestSlot, {check::slot(requestSlot), check::mode(mode), check::node(nodeId),
                     check::that(abortCode != 0, ResultCode::InvalidArgument)},
                    [&] {
                      const CurrentRequest* r = currentRequest();

@@ -1,4 +1,7 @@
 // The C operations that start, stop and tune a slot.
+#include <algorithm>
+#include <string>
+
 #include "can/BitTiming.h"
 #include "console/Ostrel.h"
 #include "platform/ostrel/Operation.h"
@@ -11,7 +14,7 @@ extern "C" {
 
 uint16_t Ostrel_MasterInit(uint8_t slot, int32_t port, uint8_t ownNodeId, uint8_t bitRateIndex, uint8_t mode) {
   const auto bitrate = ostrel::can::consoleBitrate_bps(bitRateIndex);
-  return operation({check::slot(slot), check::mode(mode), check::that(bitrate.has_value(), ResultCode::InvalidBitRate),
+  return operation(slot, {check::slot(slot), check::mode(mode), check::that(bitrate.has_value(), ResultCode::InvalidBitRate),
                     check::that(ownNodeId <= 127, ResultCode::InvalidNode),
                     check::that(ostrel::plovan::Controller::instance().isOpen(port), ResultCode::InvalidPort)},
                    [&] {
@@ -21,14 +24,24 @@ uint16_t Ostrel_MasterInit(uint8_t slot, int32_t port, uint8_t ownNodeId, uint8_
 }
 
 uint16_t Ostrel_SlotBind(uint8_t slot, const char* binding) {
-  return operation({check::slot(slot)}, [&] {
+  return operation(slot, {check::slot(slot)}, [&] {
     setCommandLineBinding(slot, binding == nullptr ? std::nullopt : std::optional<std::string>(binding));
     return ResultCode::Ok;
   });
 }
 
+uint16_t Ostrel_LastErrorText(uint8_t slot, char* buffer, uint32_t size) {
+  if (check::slot(slot) != ResultCode::Ok) return toCode(ResultCode::InvalidSlot);
+  if (buffer == nullptr || size == 0) return toCode(ResultCode::InvalidArgument);
+  const std::string text = lastErrorText(slot);
+  const std::size_t n = std::min<std::size_t>(text.size(), size - 1);
+  std::copy_n(text.begin(), n, buffer);
+  buffer[n] = '\0';
+  return toCode(ResultCode::Ok);
+}
+
 uint16_t Ostrel_MasterShutdown(uint8_t slot) {
-  return operation({check::slot(slot)}, [&] { return SlotTable::instance().at(slot).shutdown(); });
+  return operation(slot, {check::slot(slot)}, [&] { return SlotTable::instance().at(slot).shutdown(); });
 }
 
 uint16_t Ostrel_SlowRateTune(uint8_t slot, uint16_t sdoTimeout_ms, uint16_t supervisionTime_ms) {

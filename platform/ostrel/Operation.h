@@ -5,8 +5,10 @@
 
 #include <cstdint>
 #include <initializer_list>
+#include <optional>
 
 #include "can/Frame.h"
+#include "platform/ostrel/LastError.h"
 #include "platform/ostrel/ResultCode.h"
 #include "platform/ostrel/SlotTable.h"
 
@@ -29,29 +31,33 @@ constexpr ResultCode first(std::initializer_list<ResultCode> checks) {
 
 }  // namespace check
 
-// work() -> ResultCode after the checks.
+// work() -> ResultCode after the checks; a failure of a call on `slot` becomes its last error.
 template <class Work>
-std::uint16_t operation(std::initializer_list<ResultCode> checks, Work&& work) {
-  if (const ResultCode failed = check::first(checks); failed != ResultCode::Ok) return toCode(failed);
-  try {
-    return toCode(work());
-  } catch (...) {
-    return toCode(ResultCode::OutOfResources);
+std::uint16_t operation(std::optional<std::uint8_t> slot, std::initializer_list<ResultCode> checks, Work&& work) {
+  ResultCode result = check::first(checks);
+  if (result == ResultCode::Ok) {
+    try {
+      result = work();
+    } catch (...) {
+      result = ResultCode::OutOfResources;
+    }
   }
+  endCall(slot, result);
+  return toCode(result);
 }
 
 // op(RunningSlot&) -> ResultCode on the slot, after its number and the checks.
 template <class Op>
 std::uint16_t onSlot(std::uint8_t slot, std::initializer_list<ResultCode> checks, Op&& op) {
   if (check::slot(slot) != ResultCode::Ok) return toCode(ResultCode::InvalidSlot);
-  return operation(checks, [&] { return SlotTable::instance().at(slot).use(op); });
+  return operation(slot, checks, [&] { return SlotTable::instance().at(slot).use(op); });
 }
 
 // As onSlot() for an operation that waits for the engine (refused inside the slot's handlers).
 template <class Op>
 std::uint16_t waitingOnSlot(std::uint8_t slot, std::initializer_list<ResultCode> checks, Op&& op) {
   if (check::slot(slot) != ResultCode::Ok) return toCode(ResultCode::InvalidSlot);
-  return operation(checks, [&] { return SlotTable::instance().at(slot).useWaiting(op); });
+  return operation(slot, checks, [&] { return SlotTable::instance().at(slot).useWaiting(op); });
 }
 
 }  // namespace ostrel::library

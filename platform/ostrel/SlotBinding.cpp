@@ -1,7 +1,8 @@
 #include "platform/ostrel/SlotBinding.h"
 
+#include "platform/ostrel/LastError.h"
+
 #include <array>
-#include <cstdio>
 #include <mutex>
 
 #ifdef OSTREL_WITH_QT
@@ -44,8 +45,8 @@ void saySlotHasNoBus(std::uint8_t slot, const SlotChoice& choice, const std::str
   const bool cut = why.size() > kShown;
   // An unbound slot's reason names its own source.
   const std::string boundBy = choice.bound() ? " (bound by " + choice.source + ")" : "";
-  std::fprintf(stderr, "ostrel: slot %u has no bus%s: %s%s\n", static_cast<unsigned>(slot), boundBy.c_str(),
-               why.substr(0, kShown).c_str(), cut ? "..." : "");
+  explainFailure("slot " + std::to_string(slot) + " has no bus" + boundBy + ": " + why.substr(0, kShown) +
+                 (cut ? "..." : ""));
 }
 
 }  // namespace

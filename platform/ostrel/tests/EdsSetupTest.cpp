@@ -49,7 +49,7 @@ TEST_F(EdsSetupFiles, ARefusedFileGivesItsCodeAndTheReason) {
     const ResultCode code = readEdsSetup(c.path, 5, setup);
     const std::string warning = ::testing::internal::GetCapturedStderr();
     EXPECT_EQ(code, c.code) << c.name;
-    EXPECT_TRUE(warning.starts_with("ostrel.library: Ostrel_NodeAddWithEds: ")) << c.name << ": " << warning;
+    EXPECT_TRUE(warning.starts_with("ostrel: Ostrel_NodeAddWithEds: ")) << c.name << ": " << warning;
     EXPECT_NE(warning.find(c.path.string()), std::string::npos) << c.name << ": " << warning;
     EXPECT_NE(warning.find(c.says), std::string::npos) << c.name << ": " << warning;
     EXPECT_TRUE(setup.pdos.empty()) << c.name;

@@ -1,4 +1,5 @@
 // Starting and stopping slots, the ports and bindings they start on, and the export table.
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -75,6 +76,34 @@ TEST_F(Lifecycle, TheSlotsBindingComesFromTheFirstSourceThatGivesOne) {
   EXPECT_EQ(Ostrel_SlotBind(8, "sim"), code(ResultCode::InvalidSlot));
   ::unsetenv("XDG_CONFIG_HOME");
   std::filesystem::remove_all(config);
+}
+
+// Every failure keeps its reason for the slot: the one found on the way, else the code's meaning.
+TEST_F(Lifecycle, ASlotsLastErrorSaysWhyItsLastCallFailed) {
+  testing::useVirtualTime(false);
+  const auto lastError = [](std::uint32_t size = 256) {
+    char text[256];
+    std::fill(std::begin(text), std::end(text), 'x');
+    EXPECT_EQ(Ostrel_LastErrorText(2, text, size), kOk);
+    return std::string(text);
+  };
+  EXPECT_EQ(Ostrel_MasterShutdown(2), code(ResultCode::NotStarted));
+  EXPECT_EQ(lastError(), "8: the slot's master is not running");
+  ASSERT_EQ(Ostrel_SlotBind(2, "nosuchplugin:can0"), kOk);
+  EXPECT_EQ(Ostrel_MasterInit(2, port_, 0, kFastest, kMode), code(ResultCode::BusUnavailable));
+  EXPECT_TRUE(lastError().starts_with("19: slot 2 has no bus (bound by --slot): nosuchplugin:can0: no Qt CAN plugin"))
+      << lastError();
+  EXPECT_EQ(lastError(5), "19: ");
+  ASSERT_EQ(Ostrel_SlotBind(2, nullptr), kOk);
+  ASSERT_EQ(Ostrel_MasterInit(2, port_, 0, kFastest, kMode), kOk);  // success keeps the last error
+  EXPECT_TRUE(lastError().starts_with("19: "));
+  ASSERT_EQ(Ostrel_MasterShutdown(2), kOk);
+
+  char byte = 'x';
+  EXPECT_EQ(Ostrel_LastErrorText(8, &byte, 1), code(ResultCode::InvalidSlot));
+  EXPECT_EQ(Ostrel_LastErrorText(2, nullptr, 1), code(ResultCode::InvalidArgument));
+  EXPECT_EQ(Ostrel_LastErrorText(2, &byte, 0), code(ResultCode::InvalidArgument));
+  EXPECT_EQ(byte, 'x');
 }
 
 using Function = void (*)(void);

@@ -1,0 +1,74 @@
+#include "platform/ostrel/LastError.h"
+
+#include <array>
+#include <cstdio>
+#include <mutex>
+
+namespace ostrel::library {
+
+namespace {
+
+constexpr std::size_t kSlots = 8;
+constexpr std::size_t kShown = 400;  // a reason may quote outside input of any length
+
+thread_local std::string explained;  // by the call under way on this thread
+std::mutex mutex;
+std::array<std::string, kSlots> lastErrors;  // guarded by mutex
+
+}  // namespace
+
+void explainFailure(const std::string& reason) {
+  explained = reason.size() > kShown ? reason.substr(0, kShown) + "..." : reason;
+  std::fprintf(stderr, "ostrel: %s\n", explained.c_str());
+}
+
+void endCall(std::optional<std::uint8_t> slot, ResultCode result) {
+  std::string reason;
+  reason.swap(explained);
+  if (result == ResultCode::Ok || !slot || *slot >= kSlots) return;
+  if (reason.empty()) reason = meaning(result);
+  const std::lock_guard lock(mutex);
+  lastErrors[*slot] = std::to_string(toCode(result)) + ": " + reason;
+}
+
+std::string lastErrorText(std::uint8_t slot) {
+  const std::lock_guard lock(mutex);
+  return slot < kSlots ? lastErrors[slot] : std::string();
+}
+
+const char* meaning(ResultCode result) {
+  switch (result) {
+    case ResultCode::Ok: return "success";
+    case ResultCode::InvalidSlot: return "no such slot (0 to 7)";
+    case ResultCode::InvalidPort: return "not a port uart_Open returned, or closed since";
+    case ResultCode::InvalidBitRate: return "no such bit-rate index (0 to 7)";
+    case ResultCode::InvalidNode: return "no such node ID (1 to 127)";
+    case ResultCode::InvalidCobId: return "COB-ID above 0x7FF or kept for another service";
+    case ResultCode::InvalidLength: return "a data length the operation does not take";
+    case ResultCode::InvalidArgument: return "an argument the operation does not take";
+    case ResultCode::NotStarted: return "the slot's master is not running";
+    case ResultCode::AlreadyStarted: return "the slot's master is running already";
+    case ResultCode::NodeNotAdded: return "the node was not added";
+    case ResultCode::NodeAlreadyAdded: return "the node was added already";
+    case ResultCode::NodeNotAnswering: return "the node did not answer the read of 0x1000 in time";
+    case ResultCode::TableFull: return "the table is full";
+    case ResultCode::ListenOnly: return "the slot only listens";
+    case ResultCode::NothingReceived: return "nothing received yet";
+    case ResultCode::EdsMissing: return "the EDS file cannot be read";
+    case ResultCode::EdsInvalid: return "not a valid EDS file";
+    case ResultCode::SdoTimeout: return "the node did not answer in time (the transfer was aborted)";
+    case ResultCode::BusUnavailable: return "the slot's bus is not available";
+    case ResultCode::NoRequest: return "no such request being handled";
+    case ResultCode::TooLarge: return "the data would not fit the caller's buffer (the transfer was aborted)";
+    case ResultCode::NoAnswer: return "no answer to the remote request in time";
+    case ResultCode::NotADevice: return "the slot was started without a node ID of its own";
+    case ResultCode::InHandler: return "not allowed inside a handler";
+    case ResultCode::SdoAborted: return "the SDO transfer was aborted";
+    case ResultCode::NodeStateUnknown: return "nothing heard from the node yet";
+    case ResultCode::NodeLost: return "the node's heartbeat or guarding answers stopped";
+    case ResultCode::OutOfResources: return "memory or a thread could not be had";
+  }
+  return "an unknown result";
+}
+
+}  // namespace ostrel::library

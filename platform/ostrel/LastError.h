@@ -1,0 +1,27 @@
+#pragma once
+// Why each slot's last failed call failed (Ostrel_LastErrorText), and the one place where the
+// library says a reason on standard error.
+//
+// A reason found on the way (a bus that does not open, a line of an EDS file) is explained by
+// whoever finds it, on the calling thread; the operation frame (Operation.h) then keeps it for the
+// call's slot when the call fails, or else the meaning of the result code.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "platform/ostrel/ResultCode.h"
+
+namespace ostrel::library {
+
+// Says `reason` on standard error ("ostrel: ...") and keeps it for the call under way.
+void explainFailure(const std::string& reason);
+// The end of a call: a non-zero result becomes the slot's last error (with no slot, the reason is
+// forgotten). Success leaves the slot's last error as it was.
+void endCall(std::optional<std::uint8_t> slot, ResultCode result);
+// The slot's last error; empty while none has happened since the process started.
+std::string lastErrorText(std::uint8_t slot);
+// What a result code means, in a few words.
+const char* meaning(ResultCode result);
+
+}  // namespace ostrel::library
