@@ -36,9 +36,11 @@ struct SdoServerConfig {
   SdoChannel channel;
   // Without progress from the client (finite); in a block transfer repeated frames do not restart it.
   Micros timeout = fromMillis(1000);
-  // Downloads larger than this are refused (abort OutOfMemory): the most memory a client can
-  // make the server hold.
+  // Downloads larger than this are refused with downloadTooLarge, as soon as their size is told or
+  // their data pass it: the most memory a client can make the server hold. OutOfMemory where the
+  // limit is the server's memory; LengthTooHigh where it is the most the objects take.
   std::size_t maxDownloadSize = 65536;
+  SdoAbort downloadTooLarge = SdoAbort::OutOfMemory;
   std::uint8_t blockSize = sdo::kMaxBlockSize;  // segments per sub-block asked for in block downloads, 1..127
 
   static SdoServerConfig forNode(std::uint8_t nodeId) { return {.channel = SdoChannel::forNode(nodeId)}; }
@@ -89,6 +91,8 @@ class SdoServer {
   void waitFor(State state);
   void onTimer(Micros now);
   void fail(SdoAbort reason);
+  // The buffer's refusal of data beyond the limit, as this server reports it.
+  SdoAbort overLimit(SdoAbort a) const { return a == SdoAbort::OutOfMemory ? config_.downloadTooLarge : a; }
   void close();
 
   Engine& engine_;

@@ -4,6 +4,19 @@ namespace ostrel::library {
 
 using canopen::SdoAbort;
 
+namespace {
+
+// A write reaches a handler with its length in one byte: longer ones are refused as soon as their
+// size is told or their data pass it, before any handler runs.
+canopen::SdoServerConfig serverConfig(std::uint8_t nodeId) {
+  canopen::SdoServerConfig config = canopen::SdoServerConfig::forNode(nodeId);
+  config.maxDownloadSize = DeviceSide::kMaxWriteLength;
+  config.downloadTooLarge = SdoAbort::LengthTooHigh;
+  return config;
+}
+
+}  // namespace
+
 struct DeviceSide::OwnPdo final : canopen::FrameListener {
   OwnPdo(DeviceSide& d, PdoDirection dir) : device(d), direction(dir) {}
   ~OwnPdo() { device.engine_.unsubscribe(*this); }
@@ -18,7 +31,7 @@ DeviceSide::DeviceSide(canopen::Engine& engine, std::uint8_t nodeId, DeviceHandl
     : engine_(engine),
       handlers_(handlers),
       slave_(engine, nodeId),
-      server_(engine, *this, canopen::SdoServerConfig::forNode(nodeId)) {
+      server_(engine, *this, serverConfig(nodeId)) {
   // A self-starting device: after its first boot-up it goes Operational without waiting for a
   // master. A master that resets it later starts it again itself.
   slave_.boot();
@@ -75,7 +88,6 @@ SdoAbort DeviceSide::read(std::uint16_t index, std::uint8_t sub, std::span<const
 }
 
 SdoAbort DeviceSide::write(std::uint16_t index, std::uint8_t sub, std::span<const std::uint8_t> data) {
-  if (data.size() > kMaxWriteLength) return SdoAbort::LengthTooHigh;
   SdoRequest request;
   request.write = true;
   request.index = index;

@@ -49,8 +49,8 @@ class DeviceSide final : private canopen::ObjectAccess {
   static constexpr canopen::SdoAbort kNoHandler = canopen::SdoAbort::NoObject;
   // A handler returned without answering.
   static constexpr canopen::SdoAbort kUnanswered = canopen::SdoAbort::General;
-  // The longest write a handler can be told of (its length is fetched in one byte); longer
-  // writes are refused with LengthTooHigh before any handler runs.
+  // The longest write a handler can be told of (its length is fetched in one byte); its SDO
+  // server refuses longer writes with LengthTooHigh before any handler runs.
   static constexpr std::size_t kMaxWriteLength = 0xFF;
 
   DeviceSide(canopen::Engine& engine, std::uint8_t nodeId, DeviceHandlers& handlers);

@@ -166,8 +166,10 @@ TEST_F(Device, ASegmentedWriteReachesTheHandlerUpTo255BytesAndIsRefusedBeyond) {
     std::uint8_t lengthSeen;  // 0: the handler did not run
   };
   for (const Case c : {Case{6, canopen::SdoAbort::None, 6}, Case{255, canopen::SdoAbort::None, 255},
-                       Case{256, canopen::SdoAbort::LengthTooHigh, 0}, Case{300, canopen::SdoAbort::LengthTooHigh, 0}}) {
+                       Case{256, canopen::SdoAbort::LengthTooHigh, 0}, Case{300, canopen::SdoAbort::LengthTooHigh, 0},
+                       Case{70000, canopen::SdoAbort::LengthTooHigh, 0}}) {
     seen = {};
+    takeWire();
     std::vector<std::uint8_t> data(c.size);
     for (std::size_t i = 0; i < data.size(); ++i) data[i] = static_cast<std::uint8_t>(i + 1);
     std::optional<canopen::SdoResult> result;
@@ -177,6 +179,10 @@ TEST_F(Device, ASegmentedWriteReachesTheHandlerUpTo255BytesAndIsRefusedBeyond) {
     EXPECT_EQ(result->abort, c.result) << c.size;
     EXPECT_EQ(result->abortedByPeer, c.result != canopen::SdoAbort::None) << c.size;
     EXPECT_EQ(seen.length, c.lengthSeen) << c.size;
+    // The size is told in the first request: a refusal answers it, before any segment.
+    const auto wire = takeWire();
+    ASSERT_GE(wire.size(), 2u) << c.size;
+    EXPECT_EQ(wire[1], c.result == canopen::SdoAbort::None ? "5A0#6000300200000000" : "5A0#8000300212000706") << c.size;
     if (c.lengthSeen != 0) {
       EXPECT_EQ(seen.data, (std::array<std::uint8_t, 9>{1, 2, 3, 4, 0, 0, 0, 0, 0})) << c.size;
     }
