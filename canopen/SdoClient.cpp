@@ -133,13 +133,13 @@ void SdoClient::onResponse(const can::Frame& frame, Micros) {
 }
 
 void SdoClient::onProbeAnswer(const sdo::Payload& p) {
-  // The probe's answer: an initiate upload response 0x4x or an abort 0x80 naming the probe.
-  // Everything before it answered requests given up on, and is dropped.
+  // The probe's answer: an initiate upload response 0x4x or an abort 0x80 naming the probe, after
+  // the late answers to earlier requests of that object. Every other frame answered a request
+  // given up on, and is dropped.
   const ServerCommand command = sdo::serverCommand(p);
   if ((command != ServerCommand::InitiateUpload && command != ServerCommand::Abort) ||
-      !sdo::addresses(p, probe_.index, probe_.sub))
+      !sdo::addresses(p, probe_.index, probe_.sub) || !lateAnswers_.answersProbe(probe_))
     return;
-  lateAnswers_.clear();
   state_ = afterProbe_;
   sendInitiate();
 }

@@ -5,18 +5,30 @@
 namespace ostrel::canopen {
 
 void SdoLateAnswers::owe(SdoObject object) {
-  if (count_ == owed_.size()) {
-    std::shift_left(owed_.begin(), owed_.end(), 1);
-    --count_;
-  }
-  owed_[count_++] = object;
+  const auto it = std::ranges::find(owed_, object, &Owed::object);
+  if (it == owed_.end())
+    owed_.push_back({object, 1});
+  else
+    ++it->count;
+}
+
+std::uint32_t SdoLateAnswers::countFor(SdoObject object) const {
+  const auto it = std::ranges::find(owed_, object, &Owed::object);
+  return it == owed_.end() ? 0 : it->count;
 }
 
 SdoObject SdoLateAnswers::probe() const {
-  const auto owedEnd = owed_.begin() + static_cast<std::ptrdiff_t>(count_);
-  for (const SdoObject& p : kProbes)
-    if (std::find(owed_.begin(), owedEnd, p) == owedEnd) return p;
-  return kProbes.front();  // not reached: there is one probe more than owed requests
+  return *std::ranges::min_element(kProbes, {}, [this](SdoObject p) { return countFor(p); });
+}
+
+bool SdoLateAnswers::answersProbe(SdoObject probe) {
+  const auto it = std::ranges::find(owed_, probe, &Owed::object);
+  if (it != owed_.end() && it->count > 0) {
+    --it->count;
+    return false;
+  }
+  owed_.clear();
+  return true;
 }
 
 }  // namespace ostrel::canopen

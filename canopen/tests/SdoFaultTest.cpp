@@ -290,6 +290,30 @@ TEST_F(SdoFault, LateAnswersNeverPassForTheNextTransfer) {
   }
 }
 
+// Five timeouts in a row leave every probe object owed an answer: the next probe of 0x1000 is
+// answered only by the second frame naming it, after the late answer to the earlier probe of it.
+TEST_F(SdoFault, AProbeObjectOwedEarlierAnswersWaitsForItsOwn) {
+  device.setNmtState(NmtState::Stopped);
+  for (int timeout = 0; timeout < 5; ++timeout) {
+    result.reset();
+    start(Service::Upload, 0x2000, 1, {});
+    net.runFor(1000ms);
+    ASSERT_TRUE(result.has_value());
+    ASSERT_EQ(result->abort, SdoAbort::Timeout);
+  }
+  net.takeWire();
+  result.reset();
+  start(Service::Upload, 0x2000, 1, {});
+  net.settle();
+  const Wire expected = play({ours("605#4000100000000000"), peer("585#4F00200110000000"), peer("585#4300100011111111"),
+                              peer("585#4301181022222222"), peer("585#8002181000000206"), peer("585#8003181000000206"),
+                              peer("585#4300100055555555"), ours("605#4000200100000000"), peer("585#4F00200133000000")});
+  EXPECT_EQ(net.wire(), expected);
+  ASSERT_TRUE(result.has_value());
+  EXPECT_EQ(result->abort, SdoAbort::None);
+  EXPECT_EQ(uploaded, Bytes{0x33});
+}
+
 TEST_F(SdoFault, ServerAgainstMisbehavingClient) {
   struct Stored {
     std::uint16_t index;
