@@ -25,12 +25,16 @@ std::vector<std::filesystem::path> places() {
   // Set by hand, it is the only place: a wrong setting says so instead of being passed over.
   if (const char* dir = std::getenv("OSTREL_SHARE_DIR"); dir != nullptr && *dir != '\0') return {dir};
   std::vector<std::filesystem::path> dirs;
-  if (const std::filesystem::path own = ownFile(); !own.empty()) {
+  const std::filesystem::path own = ownFile();
+  if (!own.empty()) {
     // A library lives in the library folder, a program in the program folder.
     dirs.push_back(own.parent_path() / OSTREL_SHARE_FROM_LIBDIR);
     dirs.push_back(own.parent_path() / OSTREL_SHARE_FROM_BINDIR);
   }
-  dirs.emplace_back(OSTREL_SOURCE_SHARE_DIR);
+  // Only code still in its build tree looks in the source tree: an installed copy never looks in
+  // a folder of the machine it was built on.
+  const std::string buildDir = OSTREL_BUILD_DIR;
+  if (own.string().starts_with(buildDir + "/")) dirs.emplace_back(OSTREL_SOURCE_SHARE_DIR);
   return dirs;
 }
 

@@ -10,7 +10,7 @@ namespace ostrel::sim {
 // first of these that holds `relative`:
 //   the installed data folder beside the library or program this code runs in (found from its
 //   own file, at the install layout's relative path);
-//   the source tree's share/ folder, for a build that was not installed.
+//   the source tree's share/ folder, for code still in its build tree (never for an installed copy).
 // When none holds it, the last place looked at, for the error message to name.
 std::filesystem::path shippedFile(const std::filesystem::path& relative);
 

@@ -260,7 +260,9 @@ bool QtCanBus::send(const Frame& frame) {
 
 void QtCanBus::dropUnsent() {
   counters_.unsentDropped += takeTransmitQueue().size();
-  QtCanRuntime::instance().post([link = link_] { link->clearOutput(); });
+  // Waits on the I/O thread: a write under way there has handed its frames on by then, and the
+  // device is asked to clear them too.
+  QtCanRuntime::instance().run([link = link_] { link->clearOutput(); });
 }
 
 std::deque<Frame> QtCanBus::takeTransmitQueue() {

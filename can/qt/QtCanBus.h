@@ -73,8 +73,9 @@ class QtCanBus final : public Bus {
   bool send(const Frame& frame) override;
   void setReceiver(BusReceiver* receiver) override;
   BusState state() const override { return state_.load(); }
-  // Frames not yet handed to the device are dropped; the device is asked to clear its own
-  // output queue (plugins that keep none, or cannot clear it, send what they hold).
+  // Frames not yet handed to the device are dropped, and the device is asked to clear its own
+  // output queue before this returns (a plugin that cannot clear it still sends what it holds).
+  // Not from a receiver's callback: it waits for the I/O thread.
   void dropUnsent() override;
 
   Counters counters() const;

@@ -51,9 +51,10 @@ uint16_t Ostrel_SyncSend(uint8_t slot, uint16_t cobId, uint16_t period_ms, uint1
        check::that(cobId != 0, ResultCode::InvalidCobId), check::that(period_ms != 0, ResultCode::InvalidArgument)},
       [&](RunningSlot& s) {
         // A period shorter than the SYNC frame itself: the bus could carry nothing else, and the
-        // frames would pile up in the slot's transmit queue.
-        if (std::chrono::milliseconds(period_ms) < syncFrameTime(cobId, s.bitrate_bps())) return ResultCode::InvalidArgument;
+        // frames would pile up in the slot's transmit queue. (A listening slot says so first.)
+        const bool tooShort = std::chrono::milliseconds(period_ms) < syncFrameTime(cobId, s.bitrate_bps());
         return s.onEngine([&](Master& master, DeviceSide*) {
+          if (tooShort && !master.listenOnly()) return ResultCode::InvalidArgument;
           return master.startSync(cobId, ostrel::canopen::fromMillis(period_ms), count);
         });
       });

@@ -13,6 +13,7 @@ named as its combo box), and the lines of list boxes. Each mismatch is one line 
 exit status is 1 if any program had one.
 """
 
+import codecs
 import ctypes
 import os
 import select
@@ -82,12 +83,15 @@ def read_table(process):
     """The table the program prints when its dialog shows, read within WAIT_S."""
     deadline = time.monotonic() + WAIT_S
     caption, controls, pending = None, [], ""
+    # A character may be split between two reads.
+    decoder = codecs.getincrementaldecoder("utf-8")()
     while True:
         left = deadline - time.monotonic()
         if left <= 0 or not select.select([process.stdout], [], [], left)[0]:
             raise RuntimeError(f"no control table within {WAIT_S:.0f} s")
-        chunk = os.read(process.stdout.fileno(), 65536).decode()
-        if not chunk:
+        raw = os.read(process.stdout.fileno(), 65536)
+        chunk = decoder.decode(raw, final=not raw)
+        if not raw:
             raise RuntimeError(f"ended (status {process.wait()}) before its dialog showed")
         pending += chunk
         *lines, pending = pending.split("\n")

@@ -17,6 +17,7 @@
 #include <future>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "can/qt/QtCanRuntime.h"
@@ -224,8 +225,12 @@ TEST(QtCanBus, FramesCrossToAnotherProcessAndBack) {
   std::promise<void> release;
   ASSERT_TRUE(QtCanRuntime::instance().post([released = release.get_future().share()] { released.wait_for(kGuard); }));
   for (int i = 0; i < 3; ++i) ASSERT_TRUE(bus.send(*Frame::parse("123#0102")));
-  bus.dropUnsent();
+  auto dropping = std::async(std::launch::async, [&] { bus.dropUnsent(); });  // waits for the I/O thread
+  for (const auto until = std::chrono::steady_clock::now() + kGuard;
+       bus.counters().unsentDropped < 3 && std::chrono::steady_clock::now() < until;)
+    std::this_thread::yield();
   release.set_value();
+  dropping.get();
   ASSERT_TRUE(bus.send(*Frame::parse("7F0#")));
   EXPECT_EQ(inbox.takeFrames(1), (std::vector<std::string>{"7F1#"}));
   EXPECT_EQ(bus.counters().unsentDropped, 3U);

@@ -49,5 +49,12 @@ TEST_F(SlowBus, ASyncPeriodTheBusCannotCarryIsRefusedOrLeavesRoomForSdo) {
   EXPECT_EQ(std::count(wire.begin(), wire.end(), "080#"), 0);
 }
 
+// A listening slot refuses every SyncSend as a listening slot (14), a too short period included.
+TEST_F(SlowBus, AListeningSlotSaysSoBeforeTheSyncPeriod) {
+  EXPECT_EQ(Ostrel_SyncSend(kSlot, 0x80, 1, 0, kMode), toCode(ResultCode::InvalidArgument));
+  ASSERT_EQ(Ostrel_ListenModeSet(kSlot, 1, kMode), kOk);
+  EXPECT_EQ(Ostrel_SyncSend(kSlot, 0x80, 1, 0, kMode), toCode(ResultCode::ListenOnly));
+}
+
 }  // namespace
 }  // namespace ostrel::library::test
