@@ -1,12 +1,11 @@
 // Whole device descriptions: a CiA 401 digital I/O module as we write it (a file on disk), and one in the style
 // of another tool, down to the PDO configuration they yield; and loading files that are missing or malformed.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <fstream>
 #include <string>
 
 #include "canopen/Eds.h"
+#include "canopen/tests/ScratchFolder.h"
 
 namespace ostrel::canopen {
 namespace {
@@ -339,17 +338,7 @@ TEST(EdsDevice, ThirdPartyStyleWithNodeIdLastAndCompactArrays) {
   EXPECT_FALSE(d.tpdos[1].config.rtrAllowed());
 }
 
-struct EdsFile : ::testing::Test {
-  const std::filesystem::path dir =
-      std::filesystem::temp_directory_path() / ("eds-test-" + std::to_string(::getpid()) + "-" +
-                                                ::testing::UnitTest::GetInstance()->current_test_info()->name());
-  void SetUp() override { std::filesystem::create_directories(dir); }
-  void TearDown() override { std::filesystem::remove_all(dir); }
-  std::filesystem::path write(const std::string& name, std::string_view text) {
-    std::ofstream(dir / name, std::ios::binary) << text;
-    return dir / name;
-  }
-};
+using EdsFile = test::ScratchFolder;
 
 TEST_F(EdsFile, MissingOrUnreadableIsNotMalformed) {
   for (const std::filesystem::path& path : {dir / "absent.eds", dir}) {

@@ -1,29 +1,18 @@
 // What Ostrel_NodeAddWithEds makes of a file: its result code, and the reason it gives as a warning (the C
 // operations return only the code).
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
-#include <fstream>
 #include <string>
 
 #include "canopen/Eds.h"
+#include "canopen/tests/ScratchFolder.h"
 #include "platform/ostrel/EdsSetup.h"
 
 namespace ostrel::library {
 namespace {
 
-struct EdsSetupFiles : ::testing::Test {
-  const std::filesystem::path dir =
-      std::filesystem::temp_directory_path() / ("ostrel-eds-setup-" + std::to_string(::getpid()) + "-" +
-                                                ::testing::UnitTest::GetInstance()->current_test_info()->name());
-  void SetUp() override { std::filesystem::create_directories(dir); }
-  void TearDown() override { std::filesystem::remove_all(dir); }
-  std::filesystem::path write(const std::string& name, std::string_view text) {
-    std::ofstream(dir / name, std::ios::binary) << text;
-    return dir / name;
-  }
-};
+using EdsSetupFiles = test::ScratchFolder;
 
 TEST_F(EdsSetupFiles, ARefusedFileGivesItsCodeAndTheReason) {
   struct Case {
