@@ -37,6 +37,7 @@ options:
   --nodes LIST   node IDs of the devices, comma-separated (default 1,2,3,4)
   --plant        also run a plant master: NMT start, SYNC every 100 ms, outputs every second
   --remote ID    also run a remote master exercising the device with node ID ID
+  --interfaces   list the Qt CAN plugins installed and the interfaces each can see, then end
   --help         this text
 
 Provoke an EMCY: write 0x6200 sub 1 = 0xFF and sub 2 = 0xFF (all outputs on) to a device.
@@ -70,6 +71,23 @@ std::optional<std::vector<std::uint8_t>> nodeList(std::string text) {
   return nodes;
 }
 
+// What a user may write as plugin:interface on this machine.
+int listInterfaces() {
+#ifdef OSTREL_HAVE_QT
+  for (const can::QtCanBus::Plugin& plugin : can::QtCanBus::installedPlugins()) {
+    std::string seen;
+    for (const std::string& interface : plugin.interfaces) seen += (seen.empty() ? "" : ", ") + interface;
+    if (seen.empty()) seen = plugin.error.empty() ? "no interface seen now" : "cannot tell: " + plugin.error;
+    std::printf("%-12s %s\n", (plugin.name + ":").c_str(), seen.c_str());
+  }
+  std::printf("Bind a slot or ostrel-sim to one as plugin:interface, e.g. socketcan:can0.\n");
+  return 0;
+#else
+  std::fprintf(stderr, "ostrel-sim: built without the Qt CAN transport\n");
+  return 1;
+#endif
+}
+
 // nullopt after printing why (or the usage).
 std::optional<Options> parse(int argc, char** argv, int& exitCode) {
   Options o;
@@ -79,6 +97,10 @@ std::optional<Options> parse(int argc, char** argv, int& exitCode) {
     if (arg == "--help" || arg == "-h") {
       std::fputs(kUsage, stdout);
       exitCode = 0;
+      return std::nullopt;
+    }
+    if (arg == "--interfaces") {
+      exitCode = listInterfaces();
       return std::nullopt;
     }
     if (arg == "--plant") {

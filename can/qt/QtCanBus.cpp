@@ -236,6 +236,21 @@ QtCanBus::~QtCanBus() {
   QtCanRuntime::instance().run([this] { delete link_; });
 }
 
+std::vector<QtCanBus::Plugin> QtCanBus::installedPlugins() {
+  std::vector<Plugin> plugins;
+  QtCanRuntime::instance().run([&plugins] {
+    for (const QString& name : QCanBus::instance()->plugins()) {
+      Plugin plugin{name.toStdString(), {}, {}};
+      QString error;
+      for (const QCanBusDeviceInfo& device : QCanBus::instance()->availableDevices(name, &error))
+        plugin.interfaces.push_back(device.name().toStdString());
+      plugin.error = error.toStdString();
+      plugins.push_back(std::move(plugin));
+    }
+  });
+  return plugins;
+}
+
 bool QtCanBus::send(const Frame& frame) {
   const BusState now = state_.load();
   if (now != BusState::Connected && now != BusState::ErrorPassive) {

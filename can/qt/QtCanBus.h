@@ -27,6 +27,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "can/Bus.h"
 #include "can/Frame.h"
@@ -63,6 +64,15 @@ class QtCanBus final : public Bus {
     std::string error;
   };
   static Opened open(Options options);
+
+  // The Qt CAN plugins installed, each with the interfaces it can see now (what to write after
+  // "plugin:"), or why it cannot tell.
+  struct Plugin {
+    std::string name;
+    std::vector<std::string> interfaces;
+    std::string error;
+  };
+  static std::vector<Plugin> installedPlugins();
 
   // Closes the device; no callback runs once this returns. Destroy buses before the program's
   // QApplication, and before exit.

@@ -185,6 +185,15 @@ TEST(QtCanBus, OpenExplainsWhyThereIsNoBus) {
   }
 }
 
+// What ostrel-sim --interfaces shows: virtualcan is always there, with its two channels.
+TEST(QtCanBus, InstalledPluginsSayWhatInterfacesTheySee) {
+  const auto plugins = QtCanBus::installedPlugins();
+  const auto virtualcan = std::ranges::find(plugins, std::string("virtualcan"), &QtCanBus::Plugin::name);
+  ASSERT_NE(virtualcan, plugins.end());
+  EXPECT_EQ(virtualcan->interfaces, (std::vector<std::string>{"can0", "can1"}));
+  EXPECT_EQ(std::ranges::count(plugins, std::string("socketcan"), &QtCanBus::Plugin::name), 1);
+}
+
 TEST(QtCanBus, FramesCrossToAnotherProcessAndBack) {
   const std::uint16_t port = test::freeLoopbackPort();
   ASSERT_NE(port, 0);
