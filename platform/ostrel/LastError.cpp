@@ -1,5 +1,7 @@
 #include "platform/ostrel/LastError.h"
 
+#include "platform/ostrel/SlotCount.h"
+
 #include <array>
 #include <cstdio>
 #include <mutex>
@@ -8,12 +10,18 @@ namespace ostrel::library {
 
 namespace {
 
-constexpr std::size_t kSlots = 8;
 constexpr std::size_t kShown = 400;  // a reason may quote outside input of any length
+
+// Kept as they come and put into words only when asked for: the monitor's reads end with
+// NothingReceived ten times a second per PDO.
+struct Failure {
+  ResultCode code = ResultCode::Ok;
+  std::string reason;  // empty: the code's meaning
+};
 
 thread_local std::string explained;  // by the call under way on this thread
 std::mutex mutex;
-std::array<std::string, kSlots> lastErrors;  // guarded by mutex
+std::array<Failure, kSlotCount> lastFailures;  // guarded by mutex
 
 }  // namespace
 
@@ -23,17 +31,22 @@ void explainFailure(const std::string& reason) {
 }
 
 void endCall(std::optional<std::uint8_t> slot, ResultCode result) {
-  std::string reason;
-  reason.swap(explained);
-  if (result == ResultCode::Ok || !slot || *slot >= kSlots) return;
-  if (reason.empty()) reason = meaning(result);
+  if (result == ResultCode::Ok || !slot || *slot >= kSlotCount) {
+    explained.clear();
+    return;
+  }
   const std::lock_guard lock(mutex);
-  lastErrors[*slot] = std::to_string(toCode(result)) + ": " + reason;
+  Failure& last = lastFailures[*slot];
+  last.code = result;
+  last.reason.swap(explained);
+  explained.clear();
 }
 
 std::string lastErrorText(std::uint8_t slot) {
   const std::lock_guard lock(mutex);
-  return slot < kSlots ? lastErrors[slot] : std::string();
+  if (slot >= kSlotCount || lastFailures[slot].code == ResultCode::Ok) return {};
+  const Failure& last = lastFailures[slot];
+  return std::to_string(toCode(last.code)) + ": " + (last.reason.empty() ? meaning(last.code) : last.reason);
 }
 
 const char* meaning(ResultCode result) {

@@ -39,14 +39,10 @@ class QtSlotBus final : public SlotBus {
 std::mutex commandLineMutex;
 std::array<std::optional<std::string>, kSlotCount> commandLine;  // guarded by commandLineMutex
 
-// A binding comes from outside and may be of any length: the line shows its start.
 void saySlotHasNoBus(std::uint8_t slot, const SlotChoice& choice, const std::string& why) {
-  constexpr std::size_t kShown = 200;
-  const bool cut = why.size() > kShown;
   // An unbound slot's reason names its own source.
   const std::string boundBy = choice.bound() ? " (bound by " + choice.source + ")" : "";
-  explainFailure("slot " + std::to_string(slot) + " has no bus" + boundBy + ": " + why.substr(0, kShown) +
-                 (cut ? "..." : ""));
+  explainFailure("slot " + std::to_string(slot) + " has no bus" + boundBy + ": " + why);
 }
 
 }  // namespace

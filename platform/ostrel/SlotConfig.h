@@ -23,9 +23,9 @@
 #include <string_view>
 #include <utility>
 
-namespace ostrel::library {
+#include "platform/ostrel/SlotCount.h"
 
-inline constexpr std::size_t kSlotCount = 8;
+namespace ostrel::library {
 
 // A slot's binding, or why it has none. `source` says where it came from ("--slot",
 // "OSTREL_SLOT2", "/etc/ostrel/slots.conf:4", "default"), for messages.

@@ -7,13 +7,14 @@
 #include <cstdint>
 #include <memory>
 
+#include "platform/ostrel/SlotCount.h"
 #include "platform/ostrel/Slot.h"
 
 namespace ostrel::library {
 
 class SlotTable {
  public:
-  static constexpr std::uint8_t kSlots = 8;
+  static constexpr std::uint8_t kSlots = kSlotCount;
 
   static SlotTable& instance();
 

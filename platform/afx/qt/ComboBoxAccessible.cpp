@@ -1,5 +1,7 @@
 #include "platform/afx/qt/ComboBoxAccessible.h"
 
+#include "platform/afx/qt/AccessibleFactory.h"
+
 #include <QAbstractItemView>
 #include <QAccessible>
 #include <QAccessibleWidget>
@@ -59,10 +61,7 @@ QAccessibleInterface* comboBoxFactory(const QString&, QObject* object) {
 }  // namespace
 
 void installComboBoxAccessibility() {
-  [[maybe_unused]] static const bool installed = [] {
-    QAccessible::installFactory(comboBoxFactory);
-    return true;
-  }();
+  installAccessibleFactoryOnce<comboBoxFactory>();
 }
 
 }  // namespace ostrel::afx::qt

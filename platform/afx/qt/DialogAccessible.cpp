@@ -1,5 +1,7 @@
 #include "platform/afx/qt/DialogAccessible.h"
 
+#include "platform/afx/qt/AccessibleFactory.h"
+
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QDialog>
@@ -42,10 +44,7 @@ QAccessibleInterface* dialogFactory(const QString&, QObject* object) {
 }  // namespace
 
 void installDialogAccessibility() {
-  [[maybe_unused]] static const bool installed = [] {
-    QAccessible::installFactory(dialogFactory);
-    return true;
-  }();
+  installAccessibleFactoryOnce<dialogFactory>();
 }
 
 }  // namespace ostrel::afx::qt

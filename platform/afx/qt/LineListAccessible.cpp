@@ -1,5 +1,7 @@
 #include "platform/afx/qt/LineListAccessible.h"
 
+#include "platform/afx/qt/AccessibleFactory.h"
+
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <map>
@@ -97,10 +99,7 @@ QAccessibleInterface* listFactory(const QString&, QObject* object) {
 }  // namespace
 
 void installLineListAccessibility() {
-  [[maybe_unused]] static const bool installed = [] {
-    QAccessible::installFactory(listFactory);
-    return true;
-  }();
+  installAccessibleFactoryOnce<listFactory>();
 }
 
 void forgetLineInterfaces(const LineListView& list) {
