@@ -175,7 +175,7 @@ ResultCode Master::nodeState(std::uint8_t nodeId, std::uint8_t& state) const {
 
 ResultCode Master::declarePdo(std::uint8_t nodeId, const PdoDeclaration& pdo) {
   if (!hasNode(nodeId)) return ResultCode::NodeNotAdded;
-  return pdos_.declare(nodeId, pdo.direction, pdo.cobId, pdo.mappedBytes) ? ResultCode::Ok : ResultCode::TableFull;
+  return pdos_.declare(nodeId, pdo.direction, pdo.cobId, pdo.mappedBytes) ? ResultCode::Ok : ResultCode::InvalidCobId;
 }
 
 ResultCode Master::sendPdo(std::uint16_t cobId, std::span<const std::uint8_t> data) {

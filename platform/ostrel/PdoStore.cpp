@@ -1,6 +1,5 @@
 #include "platform/ostrel/PdoStore.h"
 
-#include <algorithm>
 
 namespace ostrel::library {
 
@@ -14,53 +13,49 @@ void PdoStore::Entry::onFrame(const can::Frame& frame, canopen::Micros) {
 }
 
 bool PdoStore::declare(std::uint8_t nodeId, PdoDirection direction, std::uint16_t cobId, std::uint8_t mappedBytes) {
+  if (cobId >= kMaxCobIds) return false;
   const std::lock_guard lock(mutex_);
-  auto it = entries_.find(cobId);
-  if (it == entries_.end()) {
-    if (entries_.size() >= kMaxCobIds) return false;
-    it = entries_.emplace(cobId, std::make_unique<Entry>(*this, nodeId, direction, mappedBytes)).first;
-    engine_.subscribe(cobId, *it->second);
+  std::unique_ptr<Entry>& slot = entries_[cobId];
+  if (slot == nullptr) {
+    slot = std::make_unique<Entry>(*this, nodeId, direction, mappedBytes);
+    engine_.subscribe(cobId, *slot);
+  } else {
+    std::erase(listOf(slot->nodeId, slot->direction), cobId);
   }
-  Entry& e = *it->second;
-  e.nodeId = nodeId;
-  e.direction = direction;
-  e.mapped = mappedBytes;
-  e.order = ++declared_;
+  slot->nodeId = nodeId;
+  slot->direction = direction;
+  slot->mapped = mappedBytes;
+  listOf(nodeId, direction).push_back(cobId);
   return true;
 }
 
 void PdoStore::dropNode(std::uint8_t nodeId) {
   const std::lock_guard lock(mutex_);
-  std::erase_if(entries_, [nodeId](const auto& kv) { return kv.second->nodeId == nodeId; });
+  for (CobIdList& list : declared_[nodeId & 0x7F]) {
+    for (const std::uint16_t cobId : list) entries_[cobId].reset();
+    list.clear();
+  }
 }
 
 std::vector<std::uint16_t> PdoStore::cobIds(std::uint8_t nodeId, PdoDirection direction) const {
-  std::vector<std::pair<std::uint64_t, std::uint16_t>> found;
   const std::lock_guard lock(mutex_);
-  for (const auto& [cobId, e] : entries_)
-    if (e->nodeId == nodeId && e->direction == direction) found.emplace_back(e->order, cobId);
-  std::sort(found.begin(), found.end());
-  std::vector<std::uint16_t> ids;
-  ids.reserve(found.size());
-  for (const auto& f : found) ids.push_back(f.second);
-  return ids;
+  return declared_[nodeId & 0x7F][static_cast<std::size_t>(direction)];
 }
 
 std::uint8_t PdoStore::requestLength(std::uint16_t cobId) const {
   const std::lock_guard lock(mutex_);
-  const auto it = entries_.find(cobId);
-  if (it == entries_.end()) return 0;
-  const Entry& e = *it->second;
+  if (cobId >= kMaxCobIds || entries_[cobId] == nullptr) return 0;
+  const Entry& e = *entries_[cobId];
   if (e.mapped != 0) return e.mapped;
   return e.received ? e.last.length : std::uint8_t{0};
 }
 
 std::optional<PdoSnapshot> PdoStore::take(std::uint16_t cobId) {
   const std::lock_guard lock(mutex_);
-  const auto it = entries_.find(cobId);
-  if (it == entries_.end() || !it->second->received) return std::nullopt;
-  PdoSnapshot s = it->second->last;
-  it->second->last.fresh = false;
+  if (cobId >= kMaxCobIds || entries_[cobId] == nullptr || !entries_[cobId]->received) return std::nullopt;
+  Entry& e = *entries_[cobId];
+  const PdoSnapshot s = e.last;
+  e.last.fresh = false;
   return s;
 }
 

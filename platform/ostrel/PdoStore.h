@@ -4,12 +4,13 @@
 // they come from the node or from another master; nothing here transmits.
 //
 // Declared and fed on the slot's engine thread; must not outlive the engine. Its data are read
-// from any thread: every member takes the lock it is given (the Master's view lock).
+// from any thread: every member takes the lock it is given (the Master's view lock), which the
+// engine also takes for each PDO it stores, so every member costs the same whatever the number
+// of nodes: entries are found by COB-ID, and each node keeps its own lists.
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -29,15 +30,15 @@ struct PdoSnapshot {
 
 class PdoStore {
  public:
-  // Bounds what a slot can be made to hold: 127 nodes with a few dozen PDOs each.
-  static constexpr std::size_t kMaxCobIds = 2048;
+  // One entry per 11-bit COB-ID at most.
+  static constexpr std::size_t kMaxCobIds = 0x800;
 
   PdoStore(canopen::Engine& engine, std::mutex& lock) : engine_(engine), mutex_(lock) {}
   PdoStore(const PdoStore&) = delete;
   PdoStore& operator=(const PdoStore&) = delete;
 
   // Declares a PDO of a node; mappedBytes 0 when its mapping is not known. Declaring a COB-ID
-  // again moves it to this node and direction, keeping its data; false when the store is full.
+  // again moves it to this node and direction, keeping its data; false for a COB-ID above 0x7FF.
   bool declare(std::uint8_t nodeId, PdoDirection direction, std::uint16_t cobId, std::uint8_t mappedBytes);
   void dropNode(std::uint8_t nodeId);
 
@@ -59,15 +60,19 @@ class PdoStore {
     std::uint8_t nodeId;
     PdoDirection direction;
     std::uint8_t mapped;
-    std::uint64_t order = 0;
     bool received = false;
     PdoSnapshot last;
   };
 
+  using CobIdList = std::vector<std::uint16_t>;  // in declaration order
+  CobIdList& listOf(std::uint8_t nodeId, PdoDirection direction) {
+    return declared_[nodeId & 0x7F][static_cast<std::size_t>(direction)];
+  }
+
   canopen::Engine& engine_;
   std::mutex& mutex_;
-  std::map<std::uint16_t, std::unique_ptr<Entry>> entries_;
-  std::uint64_t declared_ = 0;
+  std::array<std::unique_ptr<Entry>, kMaxCobIds> entries_;  // by COB-ID
+  std::array<std::array<CobIdList, 2>, 128> declared_;     // by node ID and direction
 };
 
 }  // namespace ostrel::library
