@@ -9,6 +9,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/MonitorCalls.h"
 #include "console/Ostrel.h"
 #include "console/PlovanSDK.h"
 
@@ -61,32 +62,13 @@ void BM_ApiSdoRead(benchmark::State& state) {
 }
 BENCHMARK(BM_ApiSdoRead)->Iterations(5000)->Unit(benchmark::kMicrosecond);
 
-// What a monitor asks about one node ten times a second: its state, its EMCY, the COB-IDs of its
-// receive and transmit PDOs, and the data of eight PDOs.
+// One monitor pass over the node (MonitorCalls.h) while it is the slot's only node.
 void BM_ApiMonitorPass(benchmark::State& state) {
   ApiSlot slot;
-  if (!slot.ok()) return state.SkipWithError("the slot or the node did not start");
-  Ostrel_EmcyIdSet(kSlot, kNode, 0x80 + kNode, kMode);
-  for (std::uint16_t n = 0; n < 4; ++n)
-    Ostrel_PdoInstall(kSlot, kNode, static_cast<std::uint16_t>(0x200 + 0x100 * n + kNode), 0,
-                      static_cast<std::uint16_t>(n + 1), 255, 0, 0, nullptr, kMode);
-  std::uint16_t ids[OSTREL_PDO_IDS_MAX]{};
-  for (auto _ : state) {
-    std::uint8_t nmt = 0, count = 0, spare = 0, ready = 0, length = 0, data[8]{};
-    std::uint16_t emcyId = 0;
-    bool ok = Ostrel_NodeStateGet(kSlot, kNode, &nmt, kMode) == 0 && nmt == 0x05;
-    ok = ok && Ostrel_EmcyIdGet(kSlot, kNode, &emcyId, kMode) == 0 && emcyId == 0x81;
-    const std::uint16_t emcy = Ostrel_EmcyRead(kSlot, kNode, &spare, data, kMode);
-    ok = ok && (emcy == 0 || emcy == 15);
-    for (auto* list : {Ostrel_RxPdoIdsGet, Ostrel_TxPdoIdsGet}) {
-      ok = ok && list(kSlot, kNode, &count, ids, kMode) == 0 && count == 4;
-      for (std::uint8_t i = 0; ok && i < count; ++i) {
-        const std::uint16_t r = Ostrel_PdoRead(kSlot, ids[i], &ready, &length, data, kMode);
-        ok = r == 0 || r == 15;
-      }
-    }
-    if (!ok) return state.SkipWithError("a monitor call failed");
-  }
+  if (!slot.ok() || !ostrel::bench::installReceivePdos(kSlot, kNode))
+    return state.SkipWithError("the slot or the node did not start");
+  for (auto _ : state)
+    if (!ostrel::bench::monitorPass(kSlot, kNode)) return state.SkipWithError("a monitor call failed");
   state.counters["api.monitor_pass_us"] =
       benchmark::Counter(static_cast<double>(state.iterations()) * 1e-6, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
