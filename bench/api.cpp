@@ -9,8 +9,8 @@
 #include <thread>
 #include <vector>
 
-#include "console/Ostrel.h"
-#include "console/PlovanSDK.h"
+#include "ostrel/Ostrel.h"
+#include "ostrel/PlovanSDK.h"
 
 namespace {
 

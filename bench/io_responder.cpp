@@ -17,9 +17,9 @@
 #include "canopen/SdoClient.h"
 #include "canopen/ThreadExecutor.h"
 #include "console/ConsoleState.h"
-#include "console/Ostrel.h"
-#include "console/PlovanSDK.h"
 #include "ioresponder/RequestHandlers.h"
+#include "ostrel/Ostrel.h"
+#include "ostrel/PlovanSDK.h"
 #include "platform/ostrel/SimulatedNetwork.h"
 
 namespace {

@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "can/SimulatedBus.h"
-#include "console/Ostrel.h"
-#include "console/PlovanSDK.h"
+#include "ostrel/Ostrel.h"
+#include "ostrel/PlovanSDK.h"
 #include "platform/ostrel/SimulatedNetwork.h"
 
 namespace {

@@ -4,8 +4,8 @@
 #include <utility>
 
 #include "console/ConsoleState.h"
-#include "console/Ostrel.h"
-#include "console/PlovanSDK.h"
+#include "ostrel/Ostrel.h"
+#include "ostrel/PlovanSDK.h"
 
 namespace ostrel::console {
 namespace {

@@ -6,7 +6,7 @@
 #include "console/ConsoleState.h"
 #include "console/ConsoleTemplate.h"
 #include "console/HexEntry.h"
-#include "console/Ostrel.h"
+#include "ostrel/Ostrel.h"
 
 namespace ostrel::dictstore {
 namespace {

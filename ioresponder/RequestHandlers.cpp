@@ -4,9 +4,9 @@
 #include <span>
 
 #include "console/ConsoleState.h"
-#include "console/Ostrel.h"
-#include "console/PlovanSDK.h"
 #include "ioresponder/PendingLine.h"
+#include "ostrel/Ostrel.h"
+#include "ostrel/PlovanSDK.h"
 
 namespace ostrel::ioresponder {
 namespace {

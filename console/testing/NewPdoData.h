@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "console/Ostrel.h"
+#include "ostrel/Ostrel.h"
 
 namespace ostrel::console::testing {
 

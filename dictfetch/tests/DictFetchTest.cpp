@@ -2,10 +2,10 @@
 // outcome, the sorted list with the new line selected, and the error box.
 #include <gtest/gtest.h>
 
-#include "console/Ostrel.h"
 #include "console/testing/OpenedProgram.h"
 #include "console/testing/RecordingLibrary.h"
 #include "dictfetch/DictFetchDlg.h"
+#include "ostrel/Ostrel.h"
 
 namespace ostrel::dictfetch {
 namespace {

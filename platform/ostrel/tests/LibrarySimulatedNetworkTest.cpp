@@ -6,8 +6,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "console/Ostrel.h"
-#include "console/PlovanSDK.h"
+#include "ostrel/Ostrel.h"
+#include "ostrel/PlovanSDK.h"
 #include "platform/ostrel/ResultCode.h"
 #include "platform/ostrel/Testing.h"
 

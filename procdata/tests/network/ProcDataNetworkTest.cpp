@@ -5,8 +5,8 @@
 #include <set>
 #include <string>
 
-#include "console/Ostrel.h"
 #include "console/testing/NetworkProgram.h"
+#include "ostrel/Ostrel.h"
 #include "procdata/ProcDataDlg.h"
 
 namespace ostrel::procdata {

@@ -2,8 +2,8 @@
 // it, so a port the program opens is one the library knows.
 #include <gtest/gtest.h>
 
-#include "console/Ostrel.h"
-#include "console/PlovanSDK.h"
+#include "ostrel/Ostrel.h"
+#include "ostrel/PlovanSDK.h"
 
 namespace {
 
