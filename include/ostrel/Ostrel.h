@@ -23,6 +23,39 @@ extern "C" {
 #define OSTREL_SYNC_TABLE 5u      /* entries of the SYNC producer table */
 #define OSTREL_SDO_WRITE_DATA_MAX 4u
 
+/* Result codes (docs/library.md says when each is returned). Plain int macros rather than an enum:
+ * the operations return uint16_t, so a debugger shows the number either way, and a macro works in
+ * #if and compares exactly as the bare number it names. The values never change meaning. */
+#define OSTREL_OK 0
+#define OSTREL_INVALID_SLOT 1          /* slot above 7 */
+#define OSTREL_INVALID_PORT 2          /* not a handle uart_Open returned, or closed since */
+#define OSTREL_INVALID_BIT_RATE 3      /* bit-rate index above 7 */
+#define OSTREL_INVALID_NODE 4          /* node ID 0 or above 127 */
+#define OSTREL_INVALID_COB_ID 5        /* above 0x7FF, or kept for another service */
+#define OSTREL_INVALID_LENGTH 6        /* data length outside what the operation takes */
+#define OSTREL_INVALID_ARGUMENT 7      /* mode byte not 1, unknown kind or direction, null pointer */
+#define OSTREL_NOT_STARTED 8           /* the slot's master is not running */
+#define OSTREL_ALREADY_STARTED 9
+#define OSTREL_NODE_NOT_ADDED 10
+#define OSTREL_NODE_ALREADY_ADDED 11
+#define OSTREL_NODE_NOT_ANSWERING 12   /* no answer to the SDO read of 0x1000 within the response time */
+#define OSTREL_TABLE_FULL 13           /* SYNC table, PDOs of a node, or the slot's PDO store */
+#define OSTREL_LISTEN_ONLY 14          /* the slot is in listen mode and this would transmit */
+#define OSTREL_NOTHING_RECEIVED 15     /* PdoRead / EmcyRead: nothing received yet */
+#define OSTREL_EDS_MISSING 16          /* the EDS file cannot be opened or read */
+#define OSTREL_EDS_INVALID 17          /* not a valid EDS file */
+#define OSTREL_SDO_TIMEOUT 18          /* the node did not answer in time (an abort was sent) */
+#define OSTREL_BUS_UNAVAILABLE 19      /* the slot's bus could not be opened or is off */
+#define OSTREL_NO_REQUEST 20           /* fetch or answer outside the handler of a pending request */
+#define OSTREL_TOO_LARGE 21            /* the data would not fit the caller's buffer (transfer aborted) */
+#define OSTREL_NO_ANSWER 22            /* PdoRemote: no answer within the response time */
+#define OSTREL_NOT_A_DEVICE 23         /* device operation on a slot started without its own node ID */
+#define OSTREL_IN_HANDLER 24           /* not allowed inside a handler (it would wait for itself) */
+#define OSTREL_SDO_ABORTED 25          /* the transfer was aborted; the data hold the abort code */
+#define OSTREL_NODE_STATE_UNKNOWN 26   /* nothing heard from the node yet */
+#define OSTREL_NODE_LOST 27            /* its heartbeat or guarding answers stopped */
+#define OSTREL_OUT_OF_RESOURCES 28     /* memory or a thread could not be had */
+
 typedef void (*OstrelHandler)(void);
 
 /* Ordinal 2: slow-rate tuning of a running slot: the SDO timeout and the node supervision time,
