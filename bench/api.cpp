@@ -24,11 +24,13 @@ class ApiSlot {
   ApiSlot() {
     setenv("OSTREL_SLOT5", "sim:untimed", 1);
     port_ = uart_Open("");
-    ok_ = Ostrel_MasterInit(kSlot, port_, 0, 7, kMode) == 0 && Ostrel_NodeAdd(kSlot, kNode, 1, 0, 200, kMode) == 0;
+    ok_ = Ostrel_MasterInit(kSlot, port_, 0, 7, kMode) == OSTREL_OK &&
+          Ostrel_NodeAdd(kSlot, kNode, 1, 0, 200, kMode) == OSTREL_OK;
     // Its state is known from its first heartbeat after the add (every 500 ms).
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(3);
     std::uint8_t state = 0;
-    while (ok_ && Ostrel_NodeStateGet(kSlot, kNode, &state, kMode) != 0 && std::chrono::steady_clock::now() < deadline)
+    while (ok_ && Ostrel_NodeStateGet(kSlot, kNode, &state, kMode) != OSTREL_OK &&
+           std::chrono::steady_clock::now() < deadline)
       std::this_thread::yield();
   }
   ~ApiSlot() {
@@ -53,7 +55,7 @@ void BM_ApiSdoRead(benchmark::State& state) {
     const std::uint16_t result = Ostrel_SdoRead(kSlot, kNode, 0x1000, 0, &length, data, kMode);
     latencies.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - begin).count());
     // Device type of the simulated device: CiA 401 with digital and analog I/O.
-    if (result != 0 || length != 4 || data[0] != 0x91 || data[1] != 0x01 || data[2] != 0x0F || data[3] != 0x00)
+    if (result != OSTREL_OK || length != 4 || data[0] != 0x91 || data[1] != 0x01 || data[2] != 0x0F || data[3] != 0x00)
       return state.SkipWithError("the read failed or returned other data");
   }
   std::nth_element(latencies.begin(), latencies.begin() + static_cast<std::ptrdiff_t>(latencies.size() / 2), latencies.end());
@@ -74,15 +76,15 @@ void BM_ApiMonitorPass(benchmark::State& state) {
   for (auto _ : state) {
     std::uint8_t nmt = 0, count = 0, spare = 0, ready = 0, length = 0, data[8]{};
     std::uint16_t emcyId = 0;
-    bool ok = Ostrel_NodeStateGet(kSlot, kNode, &nmt, kMode) == 0 && nmt == 0x05;
-    ok = ok && Ostrel_EmcyIdGet(kSlot, kNode, &emcyId, kMode) == 0 && emcyId == 0x81;
+    bool ok = Ostrel_NodeStateGet(kSlot, kNode, &nmt, kMode) == OSTREL_OK && nmt == 0x05;
+    ok = ok && Ostrel_EmcyIdGet(kSlot, kNode, &emcyId, kMode) == OSTREL_OK && emcyId == 0x81;
     const std::uint16_t emcy = Ostrel_EmcyRead(kSlot, kNode, &spare, data, kMode);
-    ok = ok && (emcy == 0 || emcy == 15);
+    ok = ok && (emcy == OSTREL_OK || emcy == OSTREL_NOTHING_RECEIVED);
     for (auto* list : {Ostrel_RxPdoIdsGet, Ostrel_TxPdoIdsGet}) {
-      ok = ok && list(kSlot, kNode, &count, ids, kMode) == 0 && count == 4;
+      ok = ok && list(kSlot, kNode, &count, ids, kMode) == OSTREL_OK && count == 4;
       for (std::uint8_t i = 0; ok && i < count; ++i) {
         const std::uint16_t r = Ostrel_PdoRead(kSlot, ids[i], &ready, &length, data, kMode);
-        ok = r == 0 || r == 15;
+        ok = r == OSTREL_OK || r == OSTREL_NOTHING_RECEIVED;
       }
     }
     if (!ok) return state.SkipWithError("a monitor call failed");
