@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "bench/MonitorCalls.h"
-#include "console/Ostrel.h"
-#include "console/PlovanSDK.h"
+#include "ostrel/Ostrel.h"
+#include "ostrel/PlovanSDK.h"
 
 namespace {
 
@@ -25,11 +25,13 @@ class ApiSlot {
   ApiSlot() {
     setenv("OSTREL_SLOT5", "sim:untimed", 1);
     port_ = uart_Open("");
-    ok_ = Ostrel_MasterInit(kSlot, port_, 0, 7, kMode) == 0 && Ostrel_NodeAdd(kSlot, kNode, 1, 0, 200, kMode) == 0;
+    ok_ = Ostrel_MasterInit(kSlot, port_, 0, 7, kMode) == OSTREL_OK &&
+          Ostrel_NodeAdd(kSlot, kNode, 1, 0, 200, kMode) == OSTREL_OK;
     // Its state is known from its first heartbeat after the add (every 500 ms).
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(3);
     std::uint8_t state = 0;
-    while (ok_ && Ostrel_NodeStateGet(kSlot, kNode, &state, kMode) != 0 && std::chrono::steady_clock::now() < deadline)
+    while (ok_ && Ostrel_NodeStateGet(kSlot, kNode, &state, kMode) != OSTREL_OK &&
+           std::chrono::steady_clock::now() < deadline)
       std::this_thread::yield();
   }
   ~ApiSlot() {
@@ -54,7 +56,7 @@ void BM_ApiSdoRead(benchmark::State& state) {
     const std::uint16_t result = Ostrel_SdoRead(kSlot, kNode, 0x1000, 0, &length, data, kMode);
     latencies.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - begin).count());
     // Device type of the simulated device: CiA 401 with digital and analog I/O.
-    if (result != 0 || length != 4 || data[0] != 0x91 || data[1] != 0x01 || data[2] != 0x0F || data[3] != 0x00)
+    if (result != OSTREL_OK || length != 4 || data[0] != 0x91 || data[1] != 0x01 || data[2] != 0x0F || data[3] != 0x00)
       return state.SkipWithError("the read failed or returned other data");
   }
   std::nth_element(latencies.begin(), latencies.begin() + static_cast<std::ptrdiff_t>(latencies.size() / 2), latencies.end());

@@ -17,9 +17,9 @@
 #include "canopen/SdoClient.h"
 #include "canopen/ThreadExecutor.h"
 #include "console/ConsoleState.h"
-#include "console/Ostrel.h"
-#include "console/PlovanSDK.h"
 #include "ioresponder/RequestHandlers.h"
+#include "ostrel/Ostrel.h"
+#include "ostrel/PlovanSDK.h"
 #include "platform/ostrel/SimulatedNetwork.h"
 
 namespace {
@@ -63,8 +63,8 @@ void BM_IoSdoRequestToAnswer(benchmark::State& state) {
   console.slot = kSlot;
   console.nodeId = kModuleNode;
   console.port = uart_Open("");
-  if (Ostrel_MasterInit(kSlot, console.port, kModuleNode, 7, console.mode) != 0 ||
-      Ostrel_SdoReadIsrInstall(kSlot, ioresponder::ReadSdoIsr) != 0)
+  if (Ostrel_MasterInit(kSlot, console.port, kModuleNode, 7, console.mode) != OSTREL_OK ||
+      Ostrel_SdoReadIsrInstall(kSlot, ioresponder::ReadSdoIsr) != OSTREL_OK)
     return state.SkipWithError("the module did not start as a device");
   can::SimulatedBus* wire = library::simulatedNetwork(kSlot).wire;
   if (!wire) return state.SkipWithError("the slot has no simulated wire");

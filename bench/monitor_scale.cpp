@@ -1,6 +1,8 @@
 // A monitor's calls on crowded slots, in real time on the untimed simulated network: 127
-// simulated CiA 401 devices on a slot, each started and sending its transmit PDOs (an analog step
-// every 100 ms), while the calls run from the benchmark's thread.
+// simulated CiA 401 devices on a slot, each started and sending its transmit PDOs (on each analog
+// step: every 100 ms on one slot; every second on eight, whose 1016 device threads would otherwise
+// starve each other of the heartbeats that keep their nodes alive), while the calls run from the
+// benchmark's thread.
 //   api.monitor_pass_us_127_nodes  one monitor pass (MonitorCalls.h) over node 1 of such a slot
 //   api.monitor_pass_us_8x127      one pass over every node of eight such slots
 #include <benchmark/benchmark.h>
@@ -14,8 +16,8 @@
 #include <vector>
 
 #include "bench/MonitorCalls.h"
-#include "console/Ostrel.h"
-#include "console/PlovanSDK.h"
+#include "ostrel/Ostrel.h"
+#include "ostrel/PlovanSDK.h"
 #include "platform/ostrel/SimulatedNetwork.h"
 #include "platform/ostrel/Testing.h"
 #include "sim/EngineHost.h"
@@ -32,18 +34,19 @@ constexpr std::uint8_t kNodes = 127;
 // started with its PDOs declared. The slot's own node ID is 0 (it is no node).
 class CrowdedSlot {
  public:
-  CrowdedSlot(std::uint8_t slot, std::int32_t port) : slot_(slot) {
-    ok_ = Ostrel_MasterInit(slot, port, 0, 7, bench::kMonitorMode) == 0;
+  CrowdedSlot(std::uint8_t slot, std::int32_t port, canopen::Micros analogStep) : slot_(slot) {
+    ok_ = Ostrel_MasterInit(slot, port, 0, 7, bench::kMonitorMode) == OSTREL_OK;
     can::SimulatedBus* wire = library::simulatedNetwork(slot).wire;
     if (!ok_ || wire == nullptr) return;
     host_ = std::make_unique<sim::ThreadedEngineHost>(*wire);
     sim::NetworkOptions options;
     options.devices.clear();
+    options.timing.analogStep = analogStep;
     for (std::uint8_t node = 1; node <= kNodes; ++node) options.devices.push_back(node);
     network_ = std::make_unique<sim::SimulatedNetwork>(*host_, options);
     ok_ = network_->error().empty();
     for (std::uint8_t node = 1; ok_ && node <= kNodes; ++node)
-      ok_ = Ostrel_NodeAdd(slot, node, 1, 0, 200, bench::kMonitorMode) == 0 && bench::installReceivePdos(slot, node);
+      ok_ = Ostrel_NodeAdd(slot, node, 1, 0, 200, bench::kMonitorMode) == OSTREL_OK && bench::installReceivePdos(slot, node);
   }
   ~CrowdedSlot() {
     network_.reset();  // the devices leave before the slot shuts down
@@ -76,7 +79,7 @@ bool settled(const std::vector<std::unique_ptr<CrowdedSlot>>& slots) {
   return false;
 }
 
-void crowdedPasses(benchmark::State& state, std::uint8_t slotCount, const char* figure) {
+void crowdedPasses(benchmark::State& state, std::uint8_t slotCount, canopen::Micros analogStep, const char* figure) {
   const std::int32_t port = uart_Open("");
   // Slots start side by side: adding a node waits for its answers, and 8 x 127 of them in a row
   // would take minutes.
@@ -87,7 +90,8 @@ void crowdedPasses(benchmark::State& state, std::uint8_t slotCount, const char* 
   {
     std::vector<std::jthread> starters;
     for (std::uint8_t slot = 0; slot < slotCount; ++slot)
-      starters.emplace_back([&slots, slot, port] { slots[slot] = std::make_unique<CrowdedSlot>(slot, port); });
+      starters.emplace_back(
+          [&slots, slot, port, analogStep] { slots[slot] = std::make_unique<CrowdedSlot>(slot, port, analogStep); });
   }
   library::testing::useSimulatedDevices(true);
   const bool ok = std::ranges::all_of(slots, &CrowdedSlot::ok);
@@ -112,10 +116,14 @@ void crowdedPasses(benchmark::State& state, std::uint8_t slotCount, const char* 
   for (std::uint8_t slot = 0; slot < slotCount; ++slot) unsetenv(("OSTREL_SLOT" + std::to_string(slot)).c_str());
 }
 
-void BM_ApiMonitorPass127Nodes(benchmark::State& state) { crowdedPasses(state, 1, "api.monitor_pass_us_127_nodes"); }
+void BM_ApiMonitorPass127Nodes(benchmark::State& state) { 
+  crowdedPasses(state, 1, canopen::fromMillis(100), "api.monitor_pass_us_127_nodes");
+}
 BENCHMARK(BM_ApiMonitorPass127Nodes)->UseRealTime()->Unit(benchmark::kMicrosecond);
 
-void BM_ApiMonitorPass8x127(benchmark::State& state) { crowdedPasses(state, 8, "api.monitor_pass_us_8x127"); }
+void BM_ApiMonitorPass8x127(benchmark::State& state) { 
+  crowdedPasses(state, 8, canopen::fromMillis(1000), "api.monitor_pass_us_8x127");
+}
 BENCHMARK(BM_ApiMonitorPass8x127)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace

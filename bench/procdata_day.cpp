@@ -12,7 +12,7 @@
 #include "bench/QtBench.h"
 #include "console/ConsoleState.h"
 #include "console/HexEntry.h"
-#include "console/PlovanSDK.h"
+#include "ostrel/PlovanSDK.h"
 #include "platform/afx/DialogLifecycle.h"
 #include "platform/afx/qt/QtWindowSystem.h"
 #include "procdata/ProcDataDlg.h"

@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "can/SimulatedBus.h"
-#include "console/Ostrel.h"
-#include "console/PlovanSDK.h"
+#include "ostrel/Ostrel.h"
+#include "ostrel/PlovanSDK.h"
 #include "platform/ostrel/SimulatedNetwork.h"
 
 namespace {
@@ -56,14 +56,14 @@ class SyncTimes final : public can::BusReceiver {
 void BM_SyncPeriodError(benchmark::State& state) {
   setenv("OSTREL_SLOT7", "sim:untimed", 1);
   const std::int32_t port = uart_Open("");
-  if (Ostrel_MasterInit(kSlot, port, 0, 7, 1) != 0) return state.SkipWithError("the master did not start");
+  if (Ostrel_MasterInit(kSlot, port, 0, 7, 1) != OSTREL_OK) return state.SkipWithError("the master did not start");
   can::SimulatedBus* wire = library::simulatedNetwork(kSlot).wire;
   if (!wire) return state.SkipWithError("the slot has no simulated wire");
   for (auto _ : state) {
     SyncTimes times;
     std::unique_ptr<can::SimulatedEndpoint> ear = wire->attach();
     ear->setReceiver(&times);
-    if (Ostrel_SyncSend(kSlot, kSyncId, kPeriod_ms, kTransmissions, 1) != 0)
+    if (Ostrel_SyncSend(kSlot, kSyncId, kPeriod_ms, kTransmissions, 1) != OSTREL_OK)
       return state.SkipWithError("Send SYNC failed");
     const std::vector<Clock::time_point> sent = times.wait();
     ear->setReceiver(nullptr);

@@ -11,7 +11,7 @@ endif()
 set_target_properties(${ostrel_programs} ostrel-sim PROPERTIES INSTALL_RPATH "$ORIGIN/../${CMAKE_INSTALL_LIBDIR}")
 install(TARGETS ${ostrel_programs} ostrel-sim RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(TARGETS ostrel EXPORT OstrelTargets LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR})
-install(FILES console/Ostrel.h console/PlovanSDK.h DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/ostrel)
+install(DIRECTORY include/ostrel DESTINATION ${CMAKE_INSTALL_INCLUDEDIR} FILES_MATCHING PATTERN "*.h")
 
 # For programs built against the installed library: find_package(Ostrel) gives Ostrel::ostrel,
 # and pkg-config knows "ostrel". Both locate the installation from where their own file is, so

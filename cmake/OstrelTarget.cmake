@@ -1,7 +1,8 @@
-# Our own code builds with every warning an error; third-party headers come in as SYSTEM.
+# Our own code builds with every warning an error; third-party headers come in as SYSTEM. It sees
+# the library's public interface as a program built against the installed library does.
 function(ostrel_strict target)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Wconversion -Wsign-conversion -Wshadow -Werror)
-  target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR})
+  target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/include)
 endfunction()
 
 function(ostrel_gtest name labels)

@@ -4,8 +4,8 @@
 #include <utility>
 
 #include "console/ConsoleState.h"
-#include "console/Ostrel.h"
-#include "console/PlovanSDK.h"
+#include "ostrel/Ostrel.h"
+#include "ostrel/PlovanSDK.h"
 
 namespace ostrel::console {
 namespace {
@@ -28,7 +28,6 @@ constexpr std::array<BitRate, 8> kBitRates{{
 }};
 
 constexpr int kProgramIcon = 128;
-constexpr std::uint16_t kTransferAborted = 25;
 
 void AddEntry(CComboBox& box, const CString& text) {
   box.SendMessage(CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text.GetString()));
@@ -143,7 +142,7 @@ void CConsoleDlg::ReportError(LPCTSTR format, std::uint16_t code) {
 
 bool CConsoleDlg::StoreResult(std::uint16_t code, LPCTSTR format, bool abortIsOutcome) {
   console().lastError = code;
-  if (code == 0 || (abortIsOutcome && code == kTransferAborted)) return true;
+  if (code == OSTREL_OK || (abortIsOutcome && code == OSTREL_SDO_ABORTED)) return true;
   ReportError(format, code);
   return false;
 }

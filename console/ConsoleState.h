@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 
+#include "ostrel/Ostrel.h"
 #include "platform/afx/CString.h"
 
 namespace ostrel::console {
@@ -18,7 +19,7 @@ struct ConsoleState {
   std::uint8_t nodeId = 1;           // IoResponder: the master ID
   std::uint8_t mode = 1;             // passed last to every operation that takes it; never changes
   std::int32_t port = -1;            // uart_Open's handle; -1: not opened
-  std::uint16_t lastError = 0;       // the last stored library result
+  std::uint16_t lastError = OSTREL_OK;  // the last stored library result
   CString message;                   // the last error box text
   std::array<std::uint8_t, 128> nodeTable{};  // by node ID: 1 = added (Eavesdrop, Metronome)
 };

@@ -7,7 +7,7 @@
 #include "console/ConsoleState.h"
 #include "console/ConsoleTemplate.h"
 #include "console/HexEntry.h"
-#include "console/Ostrel.h"
+#include "ostrel/Ostrel.h"
 
 namespace ostrel::dictfetch {
 namespace {
@@ -116,7 +116,7 @@ void CDictFetchDlg::OnReadSdo() {
   if (!StoreResult(result, "SDO Read Error, = %d", true)) return;
   // The buffer's end bounds the line whatever length the library reports.
   CString line = console::SdoLine(index, subIndex, std::span(data, std::min<std::uint32_t>(length, OSTREL_SDO_READ_MAX)));
-  if (result == 25) line.Format("%s: Read Abort", line.GetString());
+  if (result == OSTREL_SDO_ABORTED) line.Format("%s: Read Abort", line.GetString());
   const int position = m_results.AddString(line);
   m_results.SetCurSel(position);
 }

@@ -6,7 +6,7 @@
 #include "console/ConsoleState.h"
 #include "console/ConsoleTemplate.h"
 #include "console/HexEntry.h"
-#include "console/Ostrel.h"
+#include "ostrel/Ostrel.h"
 
 namespace ostrel::dictstore {
 namespace {
@@ -129,7 +129,7 @@ void CDictStoreDlg::OnSdoSend() {
   if (!StoreResult(result, "SDO Write Error, = %d", true)) return;
   CString line =
       console::SdoLine(index, subIndex, std::span(reply, std::min<std::size_t>(replyLength, OSTREL_SDO_REPLY_MAX)));
-  line += result == 0 ? ": Write OK" : ": Write Abort";
+  line += result == OSTREL_OK ? ": Write OK" : ": Write Abort";
   m_results.AddString(line);
 }
 

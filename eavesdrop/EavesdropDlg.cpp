@@ -8,7 +8,7 @@
 #include "console/ConsoleState.h"
 #include "console/ConsoleTemplate.h"
 #include "console/HexEntry.h"
-#include "console/Ostrel.h"
+#include "ostrel/Ostrel.h"
 
 namespace ostrel::eavesdrop {
 namespace {
@@ -87,7 +87,7 @@ LPCTSTR stateFormat(std::uint8_t state) {
 }
 
 // Results after which the monitor shows the data it got (15: nothing received yet).
-bool shows(std::uint16_t result) { return result == 0 || result == 15; }
+bool shows(std::uint16_t result) { return result == OSTREL_OK || result == OSTREL_NOTHING_RECEIVED; }
 
 }  // namespace
 
@@ -163,7 +163,7 @@ void CEavesdropDlg::RefreshMonitor() {
 
   std::uint8_t nmtState = 0;
   state.lastError = Ostrel_NodeStateGet(state.slot, node, &nmtState, state.mode);
-  if (state.lastError == 0) {
+  if (state.lastError == OSTREL_OK) {
     CString line;
     line.Format(stateFormat(nmtState), "NMT State:");
     m_monitor.AddString(line);
@@ -171,7 +171,7 @@ void CEavesdropDlg::RefreshMonitor() {
 
   std::uint16_t emcyId = 0;
   state.lastError = Ostrel_EmcyIdGet(state.slot, node, &emcyId, state.mode);
-  if (state.lastError == 0 && emcyId != 0) {
+  if (state.lastError == OSTREL_OK && emcyId != 0) {
     std::uint8_t arrived = 0;
     std::uint8_t emcy[OSTREL_PDO_MAX] = {};
     state.lastError = Ostrel_EmcyRead(state.slot, node, &arrived, emcy, state.mode);
@@ -190,7 +190,7 @@ void CEavesdropDlg::RefreshMonitor() {
     std::uint8_t count = 0;
     std::uint16_t cobIds[OSTREL_PDO_IDS_MAX] = {};
     state.lastError = idsGet(state.slot, node, &count, cobIds, state.mode);
-    if (state.lastError != 0) continue;
+    if (state.lastError != OSTREL_OK) continue;
     // A count beyond the list is the library's fault: only the list is read.
     for (const std::uint16_t cobId : std::span(cobIds, std::min<std::size_t>(count, OSTREL_PDO_IDS_MAX))) {
       std::uint8_t ready = 0;

@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "console/PlovanSDK.h"
+#include "ostrel/PlovanSDK.h"
 #include "platform/plovan/Controller.h"
 #include "platform/plovan/PortConfig.h"
 

@@ -4,9 +4,9 @@
 
 #include "console/ConsoleState.h"
 #include "console/ConsoleTemplate.h"
-#include "console/Ostrel.h"
 #include "ioresponder/PendingLine.h"
 #include "ioresponder/RequestHandlers.h"
+#include "ostrel/Ostrel.h"
 
 namespace ostrel::ioresponder {
 namespace {

@@ -4,9 +4,9 @@
 #include <span>
 
 #include "console/ConsoleState.h"
-#include "console/Ostrel.h"
-#include "console/PlovanSDK.h"
 #include "ioresponder/PendingLine.h"
+#include "ostrel/Ostrel.h"
+#include "ostrel/PlovanSDK.h"
 
 namespace ostrel::ioresponder {
 namespace {
@@ -94,7 +94,7 @@ void ReadSdoIsr() {
   std::uint16_t index = 0;
   std::uint8_t subIndex = 0;
   std::uint8_t data[4] = {};
-  if (Ostrel_SdoReadRequestGet(&requestSlot, &index, &subIndex) != 0) return;
+  if (Ostrel_SdoReadRequestGet(&requestSlot, &index, &subIndex) != OSTREL_OK) return;
   const Outcome outcome = readAnswer(index, subIndex, data);
   if (outcome.abortCode == 0)
     Ostrel_SdoReply(requestSlot, kReadAnswer, index, subIndex, 1, data);
@@ -110,7 +110,7 @@ void WriteSdoIsr() {
   std::uint8_t subIndex = 0;
   std::uint8_t length = 0;
   std::uint8_t data[4] = {};
-  if (Ostrel_SdoWriteRequestGet(&requestSlot, &index, &subIndex, &length, data) != 0) return;
+  if (Ostrel_SdoWriteRequestGet(&requestSlot, &index, &subIndex, &length, data) != OSTREL_OK) return;
   // The outputs are set before the answer goes out.
   const Outcome outcome = writeOutputs(index, subIndex, length, data);
   if (outcome.abortCode != 0) {
@@ -129,7 +129,7 @@ void OutputPdoIsr() {
   std::uint16_t cobId = 0;
   std::uint8_t length = 0;
   std::uint8_t data[OSTREL_PDO_MAX] = {};
-  if (Ostrel_OutputPdoGet(&requestSlot, &cobId, &length, data) != 0) return;
+  if (Ostrel_OutputPdoGet(&requestSlot, &cobId, &length, data) != OSTREL_OK) return;
   const console::ConsoleState& state = console::console();
   if (cobId != 0x200 + state.nodeId || length < 2) return;
   const std::uint32_t word = std::uint32_t{data[0]} | std::uint32_t{data[1]} << 8 | std::uint32_t{data[2]} << 16 |
@@ -146,7 +146,7 @@ void OutputPdoIsr() {
 void RemotePdoIsr() {
   std::uint8_t requestSlot = 0;
   std::uint16_t cobId = 0;
-  if (Ostrel_RemotePdoGet(&requestSlot, &cobId) != 0) return;
+  if (Ostrel_RemotePdoGet(&requestSlot, &cobId) != OSTREL_OK) return;
   if (cobId != 0x180 + console::console().nodeId) return;
   const std::uint32_t inputs = readInputs();
   CString line;

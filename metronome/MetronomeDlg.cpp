@@ -5,7 +5,7 @@
 #include "console/ConsoleState.h"
 #include "console/ConsoleTemplate.h"
 #include "console/HexEntry.h"
-#include "console/Ostrel.h"
+#include "ostrel/Ostrel.h"
 
 namespace ostrel::metronome {
 namespace {
@@ -131,7 +131,7 @@ void CMetronomeDlg::ShowNodeSyncId() {
   console::ConsoleState& state = console::console();
   std::uint16_t cobId = 0;
   state.lastError = Ostrel_SyncIdGet(state.slot, state.nodeId, &cobId, state.mode);
-  if (state.lastError == 0) setHex(m_syncId, cobId);
+  if (state.lastError == OSTREL_OK) setHex(m_syncId, cobId);
 }
 
 void CMetronomeDlg::ShowSyncList() {
@@ -141,7 +141,7 @@ void CMetronomeDlg::ShowSyncList() {
   std::uint16_t periods[OSTREL_SYNC_TABLE] = {};
   std::uint32_t counts[OSTREL_SYNC_TABLE] = {};
   state.lastError = Ostrel_SyncListGet(state.slot, cobIds, periods, counts, state.mode);
-  if (state.lastError != 0) return;
+  if (state.lastError != OSTREL_OK) return;
   for (std::size_t entry = 0; entry < OSTREL_SYNC_TABLE && cobIds[entry] != 0; ++entry) {
     CString line;
     line.Format("SYNC: %X , Timer: %u , Times: %lu", static_cast<unsigned>(cobIds[entry]),
@@ -156,7 +156,7 @@ void CMetronomeDlg::OnChangeSyncId() {
   auto cobId = static_cast<std::uint16_t>(console::ReadHex(m_syncId));
   StoreResult(Ostrel_SyncIdChange(state.slot, state.nodeId, cobId, state.mode), "ChangeSYNCID Error, = %d");
   state.lastError = Ostrel_SyncIdGet(state.slot, state.nodeId, &cobId, state.mode);
-  if (state.lastError == 0) setHex(m_syncId, cobId);
+  if (state.lastError == OSTREL_OK) setHex(m_syncId, cobId);
 }
 
 void CMetronomeDlg::OnSendSync() {

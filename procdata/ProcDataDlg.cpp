@@ -7,7 +7,7 @@
 #include "console/ConsoleState.h"
 #include "console/ConsoleTemplate.h"
 #include "console/HexEntry.h"
-#include "console/Ostrel.h"
+#include "ostrel/Ostrel.h"
 
 namespace ostrel::procdata {
 namespace {
@@ -149,7 +149,7 @@ void CProcDataDlg::OnTimer(UINT_PTR nIDEvent) {
   for (const std::uint16_t base : kTxPdoBases) {
     const auto cobId = static_cast<std::uint16_t>(base + state.nodeId);
     const std::uint16_t result = Ostrel_PdoRead(state.slot, cobId, &ready, &length, data, state.mode);
-    if (result != 0 || ready == 0) continue;
+    if (result != OSTREL_OK || ready == 0) continue;
     CString line = console::PdoLine(cobId, std::span(data, std::min<std::size_t>(length, OSTREL_PDO_MAX)));
     line.Format("%s: Get TxPDO", line.GetString());
     m_results.AddString(line);

@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
-#include "console/Ostrel.h"
 #include "console/SlotOptions.h"
 #include "console/qt/ShownProbe.h"
+#include "ostrel/Ostrel.h"
 #include "platform/afx/WinApp.h"
 #include "platform/afx/qt/QtWindowSystem.h"
 

@@ -9,9 +9,9 @@
 
 #include "console/ConsoleSettings.h"
 #include "console/ConsoleState.h"
-#include "console/Ostrel.h"
-#include "console/PlovanSDK.h"
 #include "console/testing/OpenedProgram.h"
+#include "ostrel/Ostrel.h"
+#include "ostrel/PlovanSDK.h"
 #include "platform/ostrel/Testing.h"
 
 namespace ostrel::console::testing {

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "console/Ostrel.h"
+#include "ostrel/Ostrel.h"
 
 namespace ostrel::console::testing {
 
@@ -12,7 +12,7 @@ inline bool newPdoData(std::uint16_t cobId) {
   std::uint8_t ready = 0;
   std::uint8_t length = 0;
   std::uint8_t data[OSTREL_PDO_MAX] = {};
-  return Ostrel_PdoRead(0, cobId, &ready, &length, data, 1) == 0 && ready != 0;
+  return Ostrel_PdoRead(0, cobId, &ready, &length, data, 1) == OSTREL_OK && ready != 0;
 }
 
 }  // namespace ostrel::console::testing

@@ -5,8 +5,8 @@
 #include <cstdlib>
 #include <initializer_list>
 
-#include "console/Ostrel.h"
-#include "console/PlovanSDK.h"
+#include "ostrel/Ostrel.h"
+#include "ostrel/PlovanSDK.h"
 
 namespace {
 
@@ -71,7 +71,7 @@ RecordingLibrary& RecordingLibrary::current() {
 
 std::uint16_t RecordingLibrary::record(const std::string& operation, const std::string& arguments) {
   const std::string call = operation + "(" + arguments + ")";
-  std::uint16_t result = 0;
+  std::uint16_t result = OSTREL_OK;
   {
     const std::lock_guard<std::mutex> guard(callsLock_);
     calls_.push_back(call);
@@ -180,8 +180,8 @@ std::uint16_t Ostrel_PdoRead(std::uint8_t slot, std::uint16_t cobId, std::uint8_
   RecordingLibrary& library = RecordingLibrary::current();
   library.record("Ostrel_PdoRead", joined({slot}) + ", " + hex(cobId, 3) + ", " + joined({mode}));
   const RecordingLibrary::PdoAnswer* answer = library.pdo(cobId);
-  if (!answer) return 15;
-  if (answer->code == 0) {
+  if (!answer) return OSTREL_NOTHING_RECEIVED;
+  if (answer->code == OSTREL_OK) {
     *ready = answer->ready;
     *length = answer->length;
     std::copy_n(answer->bytes.begin(), std::min<std::size_t>(answer->bytes.size(), OSTREL_PDO_MAX), data);
@@ -261,7 +261,7 @@ namespace {
 std::uint16_t install(const char* operation, const char* kind, std::uint8_t slot, OstrelHandler handler) {
   RecordingLibrary& library = RecordingLibrary::current();
   const std::uint16_t code = library.record(operation, joined({slot}) + (handler ? ", handler" : ", null"));
-  if (code == 0) library.install(kind, handler);
+  if (code == OSTREL_OK) library.install(kind, handler);
   return code;
 }
 
@@ -365,7 +365,7 @@ std::int32_t plovan_WriteDO(std::int32_t handle, std::uint8_t ioSlot, std::uint8
 std::uint16_t Ostrel_SyncIdGet(std::uint8_t slot, std::uint8_t nodeId, std::uint16_t* cobId, std::uint8_t mode) {
   RecordingLibrary& library = RecordingLibrary::current();
   const std::uint16_t code = library.record("Ostrel_SyncIdGet", joined({slot, nodeId, mode}));
-  if (code == 0) *cobId = library.syncId;
+  if (code == OSTREL_OK) *cobId = library.syncId;
   return code;
 }
 
@@ -373,7 +373,7 @@ std::uint16_t Ostrel_SyncIdChange(std::uint8_t slot, std::uint8_t nodeId, std::u
   RecordingLibrary& library = RecordingLibrary::current();
   const std::uint16_t code =
       library.record("Ostrel_SyncIdChange", joined({slot, nodeId}) + ", " + hex(cobId, 3) + ", " + joined({mode}));
-  if (code == 0) library.syncId = cobId;
+  if (code == OSTREL_OK) library.syncId = cobId;
   return code;
 }
 

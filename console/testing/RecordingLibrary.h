@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "ostrel/Ostrel.h"
+
 namespace ostrel::console::testing {
 
 class RecordingLibrary {
@@ -42,7 +44,7 @@ class RecordingLibrary {
   // COB-ID with no answer; answer() does not apply), the ready flag, the data and its length
   // (which may exceed the data).
   struct PdoAnswer {
-    std::uint16_t code = 0;
+    std::uint16_t code = OSTREL_OK;
     std::uint8_t ready = 1;
     std::vector<std::uint8_t> bytes{};
     std::uint8_t length = 0;
@@ -67,7 +69,7 @@ class RecordingLibrary {
   // The request the fetch operations deliver (Ostrel_SdoReadRequestGet, Ostrel_SdoWriteRequestGet,
   // Ostrel_OutputPdoGet, Ostrel_RemotePdoGet), with their result.
   struct Request {
-    std::uint16_t code = 0;
+    std::uint16_t code = OSTREL_OK;
     std::uint8_t slot = 0;
     std::uint16_t index = 0;
     std::uint8_t subIndex = 0;

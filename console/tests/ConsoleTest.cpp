@@ -6,6 +6,7 @@
 
 #include "console/ConsoleSettings.h"
 #include "console/tests/ProgramTable.h"
+#include "ostrel/Ostrel.h"
 
 namespace ostrel::console::tests {
 namespace {
@@ -96,7 +97,7 @@ TEST_P(ConsoleTest, CommandsSwitchTheConsoleAndPassTheConsoleState) {
   expected.push_back("Ostrel_MasterShutdown(0)");
   EXPECT_EQ(fixture.calls(), expected);
   EXPECT_TRUE(fixture.boxes().empty());
-  EXPECT_EQ(console().lastError, 0);
+  EXPECT_EQ(console().lastError, OSTREL_OK);
 }
 
 // A removed node is forgotten: choosing it again offers Add Node, as for a node never added.
@@ -134,15 +135,15 @@ TEST_P(ConsoleTest, AFailedCommandReportsItsCodeAndChangesNothing) {
     SCOPED_TRACE(step.operation);
     const ConsoleView before = fixture.view();
     const bool timerBefore = fixture.timerRunning();
-    fixture.library.answer(step.operation, 3);
+    fixture.library.answer(step.operation, OSTREL_INVALID_BIT_RATE);
     driver.click(step.button);
     boxes.push_back(step.box);
     EXPECT_EQ(fixture.boxes(), boxes);
-    EXPECT_EQ(console().lastError, 3);
+    EXPECT_EQ(console().lastError, OSTREL_INVALID_BIT_RATE);
     EXPECT_EQ(fixture.view(), before);
     // ProcData's poll is started again behind a failed Shutdown, added node or not.
     EXPECT_EQ(fixture.timerRunning(), timerBefore || (program().name == "ProcData" && step.button == program().shutdown));
-    fixture.library.answer(step.operation, 0);
+    fixture.library.answer(step.operation, OSTREL_OK);
     driver.click(step.button);  // on to the next state
   }
 }

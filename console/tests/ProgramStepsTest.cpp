@@ -5,6 +5,7 @@
 
 #include "console/ConsoleSettings.h"
 #include "console/tests/ProgramTable.h"
+#include "ostrel/Ostrel.h"
 
 namespace ostrel::console::tests {
 namespace {
@@ -78,7 +79,7 @@ TEST(ProcData, ShutdownStopsThePollFirstAndRestartsItWhenTheCallFails) {
   auto& driver = program.driver;
   driver.click(kInitialMasterButton);
   driver.click(1005);
-  program.fixture.library.answer("Ostrel_MasterShutdown", 9);
+  program.fixture.library.answer("Ostrel_MasterShutdown", OSTREL_ALREADY_STARTED);
   bool runningBehindTheBox = true;
   Millis calledAt{};
   driver.onMessageBox([&](const afx::MessageBoxRequest&) {

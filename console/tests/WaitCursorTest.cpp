@@ -15,6 +15,7 @@
 #include "dictstore/DictStoreDlg.h"
 #include "eavesdrop/EavesdropDlg.h"
 #include "metronome/MetronomeDlg.h"
+#include "ostrel/Ostrel.h"
 #include "procdata/ProcDataDlg.h"
 
 namespace ostrel::console::tests {
@@ -76,7 +77,7 @@ std::vector<Command> commands() {
 
 TEST(WaitCursorTest, ShowsWhileEachCallThatMayBlockRunsWhateverItsOutcome) {
   for (const Command& command : commands()) {
-    for (const std::uint16_t code : {std::uint16_t{0}, std::uint16_t{3}}) {
+    for (const std::uint16_t code : {std::uint16_t{OSTREL_OK}, std::uint16_t{OSTREL_INVALID_BIT_RATE}}) {
       SCOPED_TRACE(command.program + ": " + command.name + (code ? ", failing" : ""));
       std::vector<std::pair<std::string, bool>> calls;  // with the wait cursor at the time
       std::vector<bool> underBoxes;

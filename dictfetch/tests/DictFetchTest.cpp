@@ -2,10 +2,10 @@
 // outcome, the sorted list with the new line selected, and the error box.
 #include <gtest/gtest.h>
 
-#include "console/Ostrel.h"
 #include "console/testing/OpenedProgram.h"
 #include "console/testing/RecordingLibrary.h"
 #include "dictfetch/DictFetchDlg.h"
+#include "ostrel/Ostrel.h"
 
 namespace ostrel::dictfetch {
 namespace {
@@ -34,10 +34,10 @@ TEST_F(DictFetchTest, TheLineShowsTheBytesAndTheAbort) {
     std::string line;
   };
   const Case cases[] = {
-      {0, {1, 2, 3, 4}, 4, "1000-00: 01 02 03 04 "},
-      {25, {1, 2, 3, 4}, 4, "1000-00: 01 02 03 04 : Read Abort"},
-      {0, {}, 0, "1000-00: "},
-      {25, {}, 0, "1000-00: : Read Abort"},
+      {OSTREL_OK, {1, 2, 3, 4}, 4, "1000-00: 01 02 03 04 "},
+      {OSTREL_SDO_ABORTED, {1, 2, 3, 4}, 4, "1000-00: 01 02 03 04 : Read Abort"},
+      {OSTREL_OK, {}, 0, "1000-00: "},
+      {OSTREL_SDO_ABORTED, {}, 0, "1000-00: : Read Abort"},
   };
   for (const Case& c : cases) {
     library.answer("Ostrel_SdoRead", c.code);
@@ -91,13 +91,13 @@ TEST_F(DictFetchTest, OnlyHexDigitsReachTheEditsWithinTheirLimits) {
 }
 
 TEST_F(DictFetchTest, AnyOtherCodeIsReportedAndAddsNoLine) {
-  library.answer("Ostrel_SdoRead", 5);
+  library.answer("Ostrel_SdoRead", OSTREL_INVALID_COB_ID);
   driver.click(kReadSdoButton);
   ASSERT_EQ(driver.messageBoxes().size(), 1u);
   EXPECT_EQ(driver.messageBoxes()[0].text, "SDO Read Error, = 5");
   EXPECT_EQ(driver.messageBoxes()[0].caption, "Error");
   EXPECT_TRUE(results().items().empty());
-  EXPECT_EQ(console::console().lastError, 5);
+  EXPECT_EQ(console::console().lastError, OSTREL_INVALID_COB_ID);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include "console/testing/OpenedProgram.h"
 #include "console/testing/RecordingLibrary.h"
 #include "dictstore/DictStoreDlg.h"
+#include "ostrel/Ostrel.h"
 
 namespace ostrel::dictstore {
 namespace {
@@ -39,10 +40,10 @@ TEST_F(DictStoreTest, TheLineShowsTheReplyAndTheOutcome) {
     std::string line;
   };
   const Case cases[] = {
-      {25, {0x0A, 0x0B}, 2, "1000-00: 0A 0B : Write Abort"},
-      {0, {}, 0, "1000-00: : Write OK"},
+      {OSTREL_SDO_ABORTED, {0x0A, 0x0B}, 2, "1000-00: 0A 0B : Write Abort"},
+      {OSTREL_OK, {}, 0, "1000-00: : Write OK"},
       // A length past the 20-byte reply buffer shows the buffer only.
-      {25, std::vector<std::uint8_t>(20, 0x11), 300, [] {
+      {OSTREL_SDO_ABORTED, std::vector<std::uint8_t>(20, 0x11), 300, [] {
          std::string line = "1000-00: ";
          for (int i = 0; i < 20; ++i) line += "11 ";
          return line + ": Write Abort";
@@ -81,12 +82,12 @@ TEST_F(DictStoreTest, OnlyHexDigitsReachTheEditsWithinTheirLimits) {
 }
 
 TEST_F(DictStoreTest, AnyOtherCodeIsReportedAndAddsNoLine) {
-  library.answer("Ostrel_SdoWrite", 5);
+  library.answer("Ostrel_SdoWrite", OSTREL_INVALID_COB_ID);
   driver.click(kSdoSendButton);
   ASSERT_EQ(driver.messageBoxes().size(), 1u);
   EXPECT_EQ(driver.messageBoxes()[0].text, "SDO Write Error, = 5");
   EXPECT_TRUE(results().items().empty());
-  EXPECT_EQ(console::console().lastError, 5);
+  EXPECT_EQ(console::console().lastError, OSTREL_INVALID_COB_ID);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "console/testing/OpenedProgram.h"
 #include "console/testing/RecordingLibrary.h"
 #include "eavesdrop/EavesdropDlg.h"
+#include "ostrel/Ostrel.h"
 
 namespace ostrel::eavesdrop {
 namespace {
@@ -66,7 +67,7 @@ TEST_F(EavesdropTest, AddNodeDeclaresTheEmcyCobIdAndTheEightPdosInOrder) {
   EXPECT_FALSE(driver.control(kLoadEdsButton).visible());
 
   // Node 127: the highest COB-IDs; a failing declaration is passed over in silence.
-  library.answer("Ostrel_PdoInstall", 3);
+  library.answer("Ostrel_PdoInstall", OSTREL_INVALID_BIT_RATE);
   const Calls high = callsOf([this] { addNode(127); });
   EXPECT_EQ(high[1], "Ostrel_EmcyIdSet(0, 127, 0x0FF, 1)");
   EXPECT_TRUE(high[5].starts_with("Ostrel_PdoInstall(0, 127, 0x57F, 0, 4,")) << high[5];
@@ -75,7 +76,7 @@ TEST_F(EavesdropTest, AddNodeDeclaresTheEmcyCobIdAndTheEightPdosInOrder) {
 }
 
 TEST_F(EavesdropTest, AFailedAddNodeDeclaresNothing) {
-  library.answer("Ostrel_NodeAdd", 12);
+  library.answer("Ostrel_NodeAdd", OSTREL_NODE_NOT_ANSWERING);
   EXPECT_EQ(callsOf([this] { addNode(5); }), Calls{"Ostrel_NodeAdd(0, 5, 2, 15, 200, 1)"});
 }
 
@@ -88,14 +89,14 @@ TEST_F(EavesdropTest, LoadEdsAddsTheNodeFromTheChosenFileInOneCall) {
   EXPECT_EQ(request.flags, static_cast<DWORD>(OFN_HIDEREADONLY));
   ASSERT_EQ(request.filters.size(), 1u);
 
-  library.answer("Ostrel_NodeAddWithEds", 5);
+  library.answer("Ostrel_NodeAddWithEds", OSTREL_INVALID_COB_ID);
   chooseFile("/home/op/io.eds");
   EXPECT_EQ(callsOf([this] { driver.click(kLoadEdsButton); }),
             Calls{"Ostrel_NodeAddWithEds(0, 1, \"/home/op/io.eds\", 15, 200, 1)"});
   EXPECT_EQ(driver.messageBoxes().back().text, "EDS File Load Error = 5");
   EXPECT_TRUE(driver.control(kAddNodeButton).visible());
 
-  library.answer("Ostrel_NodeAddWithEds", 0);
+  library.answer("Ostrel_NodeAddWithEds", OSTREL_OK);
   EXPECT_EQ(callsOf([this] { driver.click(kLoadEdsButton); }).size(), 1u);  // no EMCY COB-ID, no PDO
   EXPECT_FALSE(driver.control(kLoadEdsButton).visible());
   EXPECT_FALSE(driver.control(kAddNodeButton).visible());
@@ -119,14 +120,14 @@ TEST_F(EavesdropTest, APassShowsTheNodeInItsLinesAlwaysEightBytes) {
   library.answerNode({.nmtState = 5, .emcyId = 0x85, .emcy = {0x10, 0x23, 0x01}, .rxPdos = {0x205, 0x305},
                       .txPdos = {0x185}, .txCount = {}});
   library.answerPdo(0x205, {.bytes = {0xFF}, .length = 1});
-  library.answerPdo(0x305, {.code = 7, .bytes = {}});  // left out
+  library.answerPdo(0x305, {.code = OSTREL_INVALID_ARGUMENT, .bytes = {}});  // left out
   library.answerPdo(0x185, {.bytes = {0x01, 0x00}, .length = 2});
   EXPECT_EQ(pass(), (Calls{"Ostrel_NodeStateGet(0, 1, 1)", "Ostrel_EmcyIdGet(0, 1, 1)", "Ostrel_EmcyRead(0, 1, 1)",
                            "Ostrel_RxPdoIdsGet(0, 1, 1)", "Ostrel_PdoRead(0, 0x205, 1)", "Ostrel_PdoRead(0, 0x305, 1)",
                            "Ostrel_TxPdoIdsGet(0, 1, 1)", "Ostrel_PdoRead(0, 0x185, 1)"}));
   EXPECT_EQ(monitor().items(), (Items{"EMCY 85 : 10 23 01 00 00 00 00 00 ", "NMT State: Operation mode",
                                       "RxPDO 205 : FF 00 00 00 00 00 00 00 ", "TxPDO 185 : 01 00 00 00 00 00 00 00 "}));
-  EXPECT_EQ(console::console().lastError, 0);  // the last call's
+  EXPECT_EQ(console::console().lastError, OSTREL_OK);  // the last call's
   EXPECT_TRUE(driver.messageBoxes().empty());
 }
 
@@ -143,16 +144,16 @@ TEST_F(EavesdropTest, TheNmtLineNamesTheStatesItKnows) {
 
 TEST_F(EavesdropTest, ResultsDecideWhichLinesAPassShows) {
   library.answerNode({.nmtState = 5, .emcyId = 0x81, .emcy = {}, .rxPdos = {0x201}, .txPdos = {0x181}, .txCount = {}});
-  library.answer("Ostrel_EmcyRead", 15);  // nothing received yet: shown all the same
-  library.answer("Ostrel_NodeStateGet", 4);
-  library.answer("Ostrel_RxPdoIdsGet", 9);  // no RxPDO lines; the TxPDOs still come
-  library.answerPdo(0x181, {.code = 15, .bytes = {}});
+  library.answer("Ostrel_EmcyRead", OSTREL_NOTHING_RECEIVED);  // nothing received yet: shown all the same
+  library.answer("Ostrel_NodeStateGet", OSTREL_INVALID_NODE);
+  library.answer("Ostrel_RxPdoIdsGet", OSTREL_ALREADY_STARTED);  // no RxPDO lines; the TxPDOs still come
+  library.answerPdo(0x181, {.code = OSTREL_NOTHING_RECEIVED, .bytes = {}});
   pass();
   EXPECT_EQ(monitor().items(),
             (Items{"EMCY 81 : 00 00 00 00 00 00 00 00 ", "TxPDO 181 : 00 00 00 00 00 00 00 00 "}));
-  EXPECT_EQ(console::console().lastError, 15);
+  EXPECT_EQ(console::console().lastError, OSTREL_NOTHING_RECEIVED);
 
-  library.answer("Ostrel_EmcyRead", 2);
+  library.answer("Ostrel_EmcyRead", OSTREL_INVALID_PORT);
   library.answerNode({.nmtState = 5, .emcyId = 0, .emcy = {}, .rxPdos = {}, .txPdos = {}, .txCount = {}});
   const Calls calls = pass();
   EXPECT_EQ(std::count(calls.begin(), calls.end(), "Ostrel_EmcyRead(0, 1, 1)"), 0);  // no EMCY COB-ID

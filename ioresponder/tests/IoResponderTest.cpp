@@ -12,6 +12,7 @@
 #include "console/testing/RecordingLibrary.h"
 #include "ioresponder/IoResponderDlg.h"
 #include "ioresponder/PendingLine.h"
+#include "ostrel/Ostrel.h"
 
 namespace ostrel::ioresponder {
 namespace {
@@ -60,13 +61,13 @@ TEST_F(IoResponderTest, StartingInstallsTheHandlersAndDeclaresTheModulesPdos) {
 TEST_F(IoResponderTest, AFailedInstallIsReportedAndTheStartGoesOn) {
   driver.click(kShutdownButton);
   driver.pick(console::kNodeSelector, "127");
-  library.answer("Ostrel_SdoWriteIsrInstall", 9);
+  library.answer("Ostrel_SdoWriteIsrInstall", OSTREL_ALREADY_STARTED);
   library.clearCalls();
   driver.click(console::kInitialMasterButton);
   ASSERT_EQ(driver.messageBoxes().size(), 1u);
   EXPECT_EQ(driver.messageBoxes()[0].text, "Install Write SDO ISR Error, = 9");
   EXPECT_EQ(library.calls().back(), "Ostrel_PdoInstall(0, 127, 0x1FF, 1, 1, 255, 0, 0, [], 1)");
-  EXPECT_EQ(console::console().lastError, 0);  // the remote PDO install's
+  EXPECT_EQ(console::console().lastError, OSTREL_OK);  // the remote PDO install's
   EXPECT_TRUE(driver.window().timers().running(console::kDialogTimerId));
 }
 
@@ -141,8 +142,9 @@ TEST_F(IoResponderTest, ARemoteRequestForTheModuleReportsTheInputs) {
 
 TEST_F(IoResponderTest, AFailedFetchAnswersNothing) {
   for (const char* kind : {"SdoRead", "SdoWrite", "OutputPdo", "RemotePdo"}) {
-    EXPECT_EQ(handle(kind, {.code = 15, .cobId = 0x201, .data = {1, 2}, .length = 2}).size(), 1u) << kind;
-    EXPECT_EQ(lineOf(kind, {.code = 15, .cobId = 0x201, .data = {1, 2}, .length = 2}), "") << kind;
+    EXPECT_EQ(handle(kind, {.code = OSTREL_NOTHING_RECEIVED, .cobId = 0x201, .data = {1, 2}, .length = 2}).size(), 1u)
+        << kind;
+    EXPECT_EQ(lineOf(kind, {.code = OSTREL_NOTHING_RECEIVED, .cobId = 0x201, .data = {1, 2}, .length = 2}), "") << kind;
   }
 }
 

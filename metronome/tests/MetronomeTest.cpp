@@ -8,6 +8,7 @@
 #include "console/testing/OpenedProgram.h"
 #include "console/testing/RecordingLibrary.h"
 #include "metronome/MetronomeDlg.h"
+#include "ostrel/Ostrel.h"
 
 namespace ostrel::metronome {
 namespace {
@@ -62,29 +63,29 @@ TEST_F(MetronomeTest, SendSyncPassesTheEditsCutTo16BitsAndShowsTheTable) {
 TEST_F(MetronomeTest, FailuresAreReportedWhereTheyShowAndSilentWhereTheyDoNot) {
   library.syncTable = {{0x80, 1000, 10}};
   driver.click(kSendSyncButton);
-  library.answer("Ostrel_SyncSend", 4);
+  library.answer("Ostrel_SyncSend", OSTREL_INVALID_NODE);
   driver.click(kSendSyncButton);
   EXPECT_EQ(driver.messageBoxes().back().text, "SendSYNCMsg Error, = 4");
   EXPECT_EQ(list().items().size(), 1u);  // kept
 
   // A failed change still reads the COB-ID back: the node's, unchanged.
-  library.answer("Ostrel_SyncIdChange", 6);
+  library.answer("Ostrel_SyncIdChange", OSTREL_INVALID_LENGTH);
   program.retype(kSyncIdEdit, "123");
   EXPECT_EQ(callsOf(kChangeSyncIdButton), (Calls{"Ostrel_SyncIdChange(0, 1, 0x123, 1)", "Ostrel_SyncIdGet(0, 1, 1)"}));
   EXPECT_EQ(driver.messageBoxes().back().text, "ChangeSYNCID Error, = 6");
   EXPECT_EQ(text(kSyncIdEdit), "80");
-  EXPECT_EQ(console::console().lastError, 0);  // the read-back's
+  EXPECT_EQ(console::console().lastError, OSTREL_OK);  // the read-back's
 
-  library.answer("Ostrel_SyncIdChange", 0);
-  library.answer("Ostrel_SyncIdGet", 9);
+  library.answer("Ostrel_SyncIdChange", OSTREL_OK);
+  library.answer("Ostrel_SyncIdGet", OSTREL_ALREADY_STARTED);
   program.retype(kSyncIdEdit, "a1");
   driver.click(kChangeSyncIdButton);
   EXPECT_EQ(text(kSyncIdEdit), "a1");  // kept, no box
-  EXPECT_EQ(console::console().lastError, 9);
+  EXPECT_EQ(console::console().lastError, OSTREL_ALREADY_STARTED);
   EXPECT_EQ(driver.messageBoxes().size(), 2u);
 
-  library.answer("Ostrel_SyncListGet", 5);
-  library.answer("Ostrel_SyncSend", 0);
+  library.answer("Ostrel_SyncListGet", OSTREL_INVALID_COB_ID);
+  library.answer("Ostrel_SyncSend", OSTREL_OK);
   driver.click(kSendSyncButton);
   EXPECT_TRUE(list().items().empty());
   EXPECT_EQ(driver.messageBoxes().size(), 2u);

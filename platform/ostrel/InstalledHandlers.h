@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <span>
 
-#include "console/Ostrel.h"
+#include "ostrel/Ostrel.h"
 #include "platform/ostrel/DeviceSide.h"
 #include "platform/ostrel/RequestContext.h"
 

@@ -1,7 +1,7 @@
 // The C operations on the EMCY messages of a slot's nodes.
 #include <algorithm>
 
-#include "console/Ostrel.h"
+#include "ostrel/Ostrel.h"
 #include "platform/ostrel/Operation.h"
 
 using namespace ostrel::library;

@@ -2,7 +2,7 @@
 #include <algorithm>
 #include <iterator>
 
-#include "console/Ostrel.h"
+#include "ostrel/Ostrel.h"
 
 using Function = void (*)(void);
 

@@ -1,5 +1,5 @@
 // The C operations installing the handlers of the module as a device.
-#include "console/Ostrel.h"
+#include "ostrel/Ostrel.h"
 #include "platform/ostrel/Operation.h"
 
 using namespace ostrel::library;

@@ -2,7 +2,7 @@
 #include <algorithm>
 
 #include "canopen/EmcyProducer.h"
-#include "console/Ostrel.h"
+#include "ostrel/Ostrel.h"
 #include "platform/ostrel/EdsSetup.h"
 #include "platform/ostrel/Operation.h"
 

@@ -3,7 +3,7 @@
 #include <span>
 
 #include "canopen/PdoConfig.h"
-#include "console/Ostrel.h"
+#include "ostrel/Ostrel.h"
 #include "platform/ostrel/Operation.h"
 #include "platform/ostrel/PdoBytes.h"
 

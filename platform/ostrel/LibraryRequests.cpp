@@ -1,7 +1,7 @@
 // The C operations a handler uses: fetching the request it handles and answering an SDO request.
 #include <algorithm>
 
-#include "console/Ostrel.h"
+#include "ostrel/Ostrel.h"
 #include "platform/ostrel/Operation.h"
 
 using namespace ostrel::library;

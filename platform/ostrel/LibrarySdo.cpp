@@ -1,7 +1,7 @@
 // The C operations reading and writing a node's objects by SDO.
 #include <algorithm>
 
-#include "console/Ostrel.h"
+#include "ostrel/Ostrel.h"
 #include "platform/ostrel/Operation.h"
 #include "platform/ostrel/SdoTransfer.h"
 

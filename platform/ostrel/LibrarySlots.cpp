@@ -3,7 +3,7 @@
 #include <string>
 
 #include "can/BitTiming.h"
-#include "console/Ostrel.h"
+#include "ostrel/Ostrel.h"
 #include "platform/ostrel/Operation.h"
 #include "platform/ostrel/SlotBinding.h"
 #include "platform/plovan/Controller.h"

@@ -1,9 +1,9 @@
 // The C operations on SYNC: a node's SYNC COB-ID (object 0x1005) and the slot's producers.
 #include <algorithm>
 
-#include "console/Ostrel.h"
 #include "can/BitTiming.h"
 #include "canopen/LittleEndian.h"
+#include "ostrel/Ostrel.h"
 #include "platform/ostrel/Operation.h"
 #include "platform/ostrel/SdoTransfer.h"
 

@@ -18,7 +18,7 @@
 #include "canopen/EmcyConsumer.h"
 #include "canopen/NodeSupervisor.h"
 #include "canopen/SyncProducer.h"
-#include "console/Ostrel.h"
+#include "ostrel/Ostrel.h"
 #include "platform/ostrel/PdoStore.h"
 #include "platform/ostrel/ResultCode.h"
 #include "platform/ostrel/SdoQueue.h"
@@ -61,7 +61,7 @@ class Master {
   using SdoDone = std::function<void(const canopen::SdoResult&)>;
   using RemoteDone = std::function<void(ResultCode, const PdoSnapshot&)>;
 
-  // The callers' buffers (console/Ostrel.h).
+  // The callers' buffers (include/ostrel/Ostrel.h).
   static constexpr std::size_t kSdoMaxUpload = OSTREL_SDO_READ_MAX;
   static constexpr std::size_t kSyncTableSize = OSTREL_SYNC_TABLE;
 

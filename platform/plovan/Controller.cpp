@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "console/PlovanSDK.h"
+#include "ostrel/PlovanSDK.h"
 
 namespace ostrel::plovan {
 

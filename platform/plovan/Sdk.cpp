@@ -1,5 +1,5 @@
 // The SDK's C functions over the process's controller.
-#include "console/PlovanSDK.h"
+#include "ostrel/PlovanSDK.h"
 #include "platform/plovan/Controller.h"
 
 using ostrel::plovan::Controller;

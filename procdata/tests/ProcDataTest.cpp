@@ -7,6 +7,7 @@
 #include "console/ConsoleSettings.h"
 #include "console/testing/OpenedProgram.h"
 #include "console/testing/RecordingLibrary.h"
+#include "ostrel/Ostrel.h"
 #include "procdata/ProcDataDlg.h"
 
 namespace ostrel::procdata {
@@ -86,8 +87,8 @@ TEST_F(ProcDataTest, AFailureIsReportedAndAddsNoLine) {
     const char* operation;
     std::uint16_t code;
     const char* message;
-  } cases[] = {{kPdoWriteButton, "Ostrel_PdoWrite", 7, "PDO Write Error, = 7"},
-               {kRemoteButton, "Ostrel_PdoRemote", 5, "PDO Remote Error, = 5"}};
+  } cases[] = {{kPdoWriteButton, "Ostrel_PdoWrite", OSTREL_INVALID_ARGUMENT, "PDO Write Error, = 7"},
+               {kRemoteButton, "Ostrel_PdoRemote", OSTREL_INVALID_COB_ID, "PDO Remote Error, = 5"}};
   for (const auto& c : cases) {
     library.answer(c.operation, c.code);
     driver.click(c.button);
@@ -121,12 +122,12 @@ TEST_F(ProcDataTest, ThePollAsksForTheFourTransmitPdosAndShowsOnlyNewData) {
 }
 
 TEST_F(ProcDataTest, ThePollKeepsTheLastErrorCodeAndStopsWithTheNode) {
-  library.answer("Ostrel_PdoWrite", 7);
+  library.answer("Ostrel_PdoWrite", OSTREL_INVALID_ARGUMENT);
   driver.click(kPdoWriteButton);
-  library.answerPdo(0x181, {.code = 9, .bytes = {}});
+  library.answerPdo(0x181, {.code = OSTREL_ALREADY_STARTED, .bytes = {}});
   tick();
   tick();
-  EXPECT_EQ(console::console().lastError, 7);
+  EXPECT_EQ(console::console().lastError, OSTREL_INVALID_ARGUMENT);
 
   library.answerPdo(0x181, {.bytes = {0x01}, .length = 1});
   driver.click(kRemoveNodeButton);

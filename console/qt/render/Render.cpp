@@ -17,8 +17,8 @@
 #include <vector>
 
 #include "console/ConsoleState.h"
-#include "console/PlovanSDK.h"
 #include "console/qt/render/Scenes.h"
+#include "ostrel/PlovanSDK.h"
 #include "platform/afx/DialogInput.h"
 #include "platform/afx/DialogLifecycle.h"
 #include "platform/afx/qt/IconPainter.h"

@@ -8,10 +8,10 @@
 #include <string>
 
 #include "can/qt/tests/LoopbackPort.h"
-#include "console/PlovanSDK.h"
 #include "console/testing/OpenedProgram.h"
 #include "dictfetch/DictFetchDlg.h"
 #include "dictstore/DictStoreDlg.h"
+#include "ostrel/PlovanSDK.h"
 #include "platform/ostrel/tests/twoprocess/SimProcess.h"
 
 namespace ostrel::dictstore {

@@ -4,10 +4,10 @@
 
 #include <string>
 
-#include "console/PlovanSDK.h"
 #include "console/testing/NetworkProgram.h"
 #include "ioresponder/IoResponderDlg.h"
 #include "ioresponder/PendingLine.h"
+#include "ostrel/PlovanSDK.h"
 
 namespace ostrel::ioresponder {
 namespace {

@@ -12,8 +12,8 @@
 
 #include "console/ConsoleSettings.h"
 #include "console/ConsoleState.h"
-#include "console/PlovanSDK.h"
 #include "ioresponder/IoResponderDlg.h"
+#include "ostrel/PlovanSDK.h"
 #include "platform/afx/testing/Driver.h"
 
 using namespace ostrel;

@@ -10,12 +10,12 @@
 #include <string>
 
 #include "can/qt/tests/LoopbackPort.h"
-#include "console/PlovanSDK.h"
 #include "console/testing/NewPdoData.h"
 #include "console/testing/OpenedProgram.h"
 #include "dictfetch/DictFetchDlg.h"
 #include "dictstore/DictStoreDlg.h"
 #include "metronome/MetronomeDlg.h"
+#include "ostrel/PlovanSDK.h"
 #include "platform/ostrel/tests/twoprocess/SimProcess.h"
 #include "procdata/ProcDataDlg.h"
 

@@ -5,7 +5,7 @@
 #include <fstream>
 #include <map>
 
-#include "console/PlovanSDK.h"
+#include "ostrel/PlovanSDK.h"
 #include "platform/ostrel/Testing.h"
 #include "platform/ostrel/tests/VirtualSlot.h"
 
@@ -113,7 +113,7 @@ Function erased(F* f) {
 }
 
 TEST(Exports, EveryOperationIsFoundUnderItsOrdinal) {
-  // As console/Ostrel.h gives them.
+  // As include/ostrel/Ostrel.h gives them.
   const std::map<std::uint16_t, Function> ordinals{
       {2, erased(Ostrel_SlowRateTune)},
       {3, erased(Ostrel_MasterInit)},

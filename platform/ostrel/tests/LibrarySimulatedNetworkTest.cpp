@@ -6,8 +6,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "console/Ostrel.h"
-#include "console/PlovanSDK.h"
+#include "ostrel/Ostrel.h"
+#include "ostrel/PlovanSDK.h"
 #include "platform/ostrel/ResultCode.h"
 #include "platform/ostrel/Testing.h"
 
@@ -19,7 +19,7 @@ using namespace std::chrono_literals;
 constexpr std::uint8_t kSlot = 2;
 constexpr std::uint8_t kMode = 1;
 constexpr std::uint8_t k125kbit = 3;
-constexpr std::uint16_t kOk = 0;
+constexpr std::uint16_t kOk = OSTREL_OK;
 
 class SimulatedNetworkSlot : public ::testing::Test {
  protected:

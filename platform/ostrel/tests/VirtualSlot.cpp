@@ -2,7 +2,7 @@
 
 #include <unistd.h>
 
-#include "console/PlovanSDK.h"
+#include "ostrel/PlovanSDK.h"
 #include "platform/ostrel/SimulatedNetwork.h"
 #include "platform/ostrel/Testing.h"
 

@@ -18,7 +18,7 @@
 #include "canopen/ObjectDictionary.h"
 #include "canopen/SdoServer.h"
 #include "canopen/Tpdo.h"
-#include "console/Ostrel.h"
+#include "ostrel/Ostrel.h"
 #include "platform/ostrel/ResultCode.h"
 #include "platform/ostrel/WireTap.h"
 

@@ -2,7 +2,7 @@
 // stay refused once closed, and the I/O calls' checks.
 #include <gtest/gtest.h>
 
-#include "console/PlovanSDK.h"
+#include "ostrel/PlovanSDK.h"
 #include "platform/plovan/Controller.h"
 
 namespace ostrel::plovan {

@@ -5,8 +5,8 @@
 #include <set>
 #include <string>
 
-#include "console/Ostrel.h"
 #include "console/testing/NetworkProgram.h"
+#include "ostrel/Ostrel.h"
 #include "procdata/ProcDataDlg.h"
 
 namespace ostrel::procdata {
@@ -74,7 +74,7 @@ TEST_F(ProcDataNetworkTest, RemoteGetsTheAnswerAndPdoWriteSetsTheOutputs) {
   run(1);
   std::uint32_t length = 0;
   std::uint8_t outputs[OSTREL_SDO_READ_MAX] = {};
-  ASSERT_EQ(Ostrel_SdoRead(0, 3, 0x6200, 1, &length, outputs, 1), 0);
+  ASSERT_EQ(Ostrel_SdoRead(0, 3, 0x6200, 1, &length, outputs, 1), OSTREL_OK);
   EXPECT_EQ(outputs[0], 0x5A);
 }
 

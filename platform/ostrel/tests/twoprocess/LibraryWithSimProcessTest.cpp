@@ -14,8 +14,8 @@
 #include <thread>
 #include <vector>
 
-#include "console/Ostrel.h"
-#include "console/PlovanSDK.h"
+#include "ostrel/Ostrel.h"
+#include "ostrel/PlovanSDK.h"
 #include "platform/ostrel/ResultCode.h"
 #include "can/qt/tests/LoopbackPort.h"
 #include "platform/ostrel/tests/twoprocess/SimProcess.h"

@@ -2,7 +2,8 @@
 #define OSTREL_H
 /* The Ostrel master library: a CANopen master (and, optionally, device) per module slot 0..7.
  *
- * Every operation returns a 16-bit result code, 0 on success; docs/library.md lists every code.
+ * Every operation returns a 16-bit result code, OSTREL_OK (0) on success; the codes are named below
+ * and docs/library.md says when each is returned.
  * Calls are synchronous and safe from any thread: out-values are written before the call
  * returns, and caller buffers are used only during the call. A buffer's size is not passed: the
  * library writes at most the sizes given here and refuses larger data with a code.
@@ -22,6 +23,39 @@ extern "C" {
 #define OSTREL_PDO_IDS_MAX 10u    /* COB-IDs an Rx/TxPdoIdsGet writes at most */
 #define OSTREL_SYNC_TABLE 5u      /* entries of the SYNC producer table */
 #define OSTREL_SDO_WRITE_DATA_MAX 4u
+
+/* The result codes. Plain int macros rather than an enum: the operations return uint16_t, so a
+ * debugger shows the number either way, and a macro works in #if and compares exactly as the bare
+ * number it names. The values never change meaning. */
+#define OSTREL_OK 0
+#define OSTREL_INVALID_SLOT 1          /* slot above 7 */
+#define OSTREL_INVALID_PORT 2          /* not a handle uart_Open returned, or closed since */
+#define OSTREL_INVALID_BIT_RATE 3      /* bit-rate index above 7 */
+#define OSTREL_INVALID_NODE 4          /* node ID 0 or above 127 */
+#define OSTREL_INVALID_COB_ID 5        /* above 0x7FF, or kept for another service */
+#define OSTREL_INVALID_LENGTH 6        /* data length outside what the operation takes */
+#define OSTREL_INVALID_ARGUMENT 7      /* mode byte not 1, unknown kind or direction, null pointer */
+#define OSTREL_NOT_STARTED 8           /* the slot's master is not running */
+#define OSTREL_ALREADY_STARTED 9
+#define OSTREL_NODE_NOT_ADDED 10
+#define OSTREL_NODE_ALREADY_ADDED 11
+#define OSTREL_NODE_NOT_ANSWERING 12   /* no answer to the SDO read of 0x1000 within the response time */
+#define OSTREL_TABLE_FULL 13           /* the SYNC producer table */
+#define OSTREL_LISTEN_ONLY 14          /* the slot is in listen mode and this would transmit */
+#define OSTREL_NOTHING_RECEIVED 15     /* PdoRead / EmcyRead: nothing received yet */
+#define OSTREL_EDS_MISSING 16          /* the EDS file cannot be opened or read */
+#define OSTREL_EDS_INVALID 17          /* not a valid EDS file */
+#define OSTREL_SDO_TIMEOUT 18          /* the node did not answer in time (an abort was sent) */
+#define OSTREL_BUS_UNAVAILABLE 19      /* the slot's bus could not be opened or is off */
+#define OSTREL_NO_REQUEST 20           /* fetch or answer outside the handler of a pending request */
+#define OSTREL_TOO_LARGE 21            /* the data would not fit the caller's buffer (transfer aborted) */
+#define OSTREL_NO_ANSWER 22            /* PdoRemote: no answer within the response time */
+#define OSTREL_NOT_A_DEVICE 23         /* device operation on a slot started without its own node ID */
+#define OSTREL_IN_HANDLER 24           /* not allowed inside a handler (it would wait for itself) */
+#define OSTREL_SDO_ABORTED 25          /* the transfer was aborted; the data hold the abort code */
+#define OSTREL_NODE_STATE_UNKNOWN 26   /* nothing heard from the node yet */
+#define OSTREL_NODE_LOST 27            /* its heartbeat or guarding answers stopped */
+#define OSTREL_OUT_OF_RESOURCES 28     /* memory or a thread could not be had */
 
 typedef void (*OstrelHandler)(void);
 
@@ -46,12 +80,12 @@ uint16_t Ostrel_NodeAdd(uint8_t slot, uint8_t nodeId, uint8_t kind, uint16_t nod
 uint16_t Ostrel_NodeRemove(uint8_t slot, uint8_t nodeId, uint8_t mode);
 /* Ordinal 15: the NMT state heard from the node (0 boot-up, 4, 5, 127). */
 uint16_t Ostrel_NodeStateGet(uint8_t slot, uint8_t nodeId, uint8_t* state, uint8_t mode);
-/* Ordinal 18: SDO upload of at most OSTREL_SDO_READ_MAX bytes. On 25 (aborted) the data are the
- * 4 abort-code bytes, least significant first. */
+/* Ordinal 18: SDO upload of at most OSTREL_SDO_READ_MAX bytes. On OSTREL_SDO_ABORTED the data are
+ * the 4 abort-code bytes, least significant first. */
 uint16_t Ostrel_SdoRead(uint8_t slot, uint8_t nodeId, uint16_t index, uint8_t sub, uint32_t* length, uint8_t* data,
                         uint8_t mode);
 /* Ordinal 20: SDO download of 1..4 bytes. The reply holds nothing on success and the 4 abort-code
- * bytes on 25. */
+ * bytes on OSTREL_SDO_ABORTED. */
 uint16_t Ostrel_SdoWrite(uint8_t slot, uint8_t nodeId, uint16_t index, uint8_t sub, uint8_t length,
                          const uint8_t* data, uint16_t* replyLength, uint8_t* reply, uint8_t mode);
 /* Ordinal 21: answers the SDO request being handled with an abort. */
@@ -62,8 +96,8 @@ uint16_t Ostrel_PdoWrite(uint8_t slot, uint16_t cobId, uint8_t flags, uint8_t le
                          uint8_t mode);
 /* Ordinal 23: requests the PDO by RTR and waits for its answer. */
 uint16_t Ostrel_PdoRemote(uint8_t slot, uint16_t cobId, uint8_t* length, uint8_t* data, uint8_t mode);
-/* Ordinal 25: the last data held for a PDO; ready = 1 when new since the last read. 15: nothing
- * received yet. */
+/* Ordinal 25: the last data held for a PDO; ready = 1 when new since the last read.
+ * OSTREL_NOTHING_RECEIVED: nothing received yet. */
 uint16_t Ostrel_PdoRead(uint8_t slot, uint16_t cobId, uint8_t* ready, uint8_t* length, uint8_t* data,
                         uint8_t mode);
 /* Ordinals 27, 28: the node's receive / transmit PDO COB-IDs, at most OSTREL_PDO_IDS_MAX. */
@@ -87,7 +121,7 @@ uint16_t Ostrel_SyncListGet(uint8_t slot, uint16_t* cobIds, uint16_t* periods_ms
 uint16_t Ostrel_EmcyIdSet(uint8_t slot, uint8_t nodeId, uint16_t cobId, uint8_t mode);
 uint16_t Ostrel_EmcyIdGet(uint8_t slot, uint8_t nodeId, uint16_t* cobId, uint8_t mode);
 /* Ordinal 47: the node's last EMCY (8 bytes) and how many arrived since the previous read
- * (saturating at 255). 15: none received yet. */
+ * (saturating at 255). OSTREL_NOTHING_RECEIVED: none received yet. */
 uint16_t Ostrel_EmcyRead(uint8_t slot, uint8_t nodeId, uint8_t* arrivedSinceLastRead, uint8_t* data,
                          uint8_t mode);
 /* Ordinals 57, 59, 61, 63: handlers of the module as a device. */
