@@ -6,6 +6,7 @@
 #include "console/ConsoleState.h"
 #include "console/Ostrel.h"
 #include "console/PlovanSDK.h"
+#include "console/SlotBindings.h"
 
 namespace ostrel::console {
 namespace {
@@ -93,6 +94,7 @@ BOOL CConsoleDlg::OnInitDialog() {
   }
 
   FillSelectors();
+  m_tips.AddTool(&m_slot, SlotBindingsTip(m_slot.GetCount()).c_str());
   m_slot.SendMessage(CB_SETCURSEL, 0);
   m_baudRate.SendMessage(CB_SETCURSEL, 0);
   m_nodeId.SendMessage(CB_SETCURSEL, 0);

@@ -72,6 +72,7 @@ class CConsoleDlg : public CDialog {
   CButton m_removeNode;
 
  private:
+  CToolTipCtrl m_tips;  // the Slot No. selector's: each slot's bus
   void OpenPort();
   void FillSelectors();
   void ChooseFirstNode();
