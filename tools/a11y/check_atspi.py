@@ -56,6 +56,11 @@ def unescape(field):
     return "".join(out)
 
 
+def shown(text):
+    """A text in a mismatch line, which stays one line: a tip has several."""
+    return "None" if text is None else text.replace("\\", "\\\\").replace("\n", "\\n").replace("\t", "\\t")
+
+
 def die_with_parent():
     """In a child before it runs: even if we are killed outright, it goes too (the bus takes the
     accessibility bus and registry it started with it)."""
@@ -152,9 +157,9 @@ def compare(Atspi, place, accessible, role, name, description, value=None):
     for what, got, expected in (("name", accessible.get_name(), name),
                                 ("description", accessible.get_description(), description)):
         if got != expected:
-            found.append(f"{place}: {what} is '{got}', expected '{expected}'")
+            found.append(f"{place}: {what} is '{shown(got)}', expected '{shown(expected)}'")
     if value is not None and text_of(Atspi, accessible) != value:
-        found.append(f"{place}: text is '{text_of(Atspi, accessible)}', expected '{value}'")
+        found.append(f"{place}: text is '{shown(text_of(Atspi, accessible))}', expected '{shown(value)}'")
     return found
 
 
@@ -163,7 +168,7 @@ def check_control(Atspi, place, accessible, control):
     value = control.value if control.kind == "edit" else None
     found = []
     if control.description != control.id and not control.description.startswith(control.id + ": "):
-        found.append(f"{place}: the program describes it as '{control.description}', not by its id first")
+        found.append(f"{place}: the program describes it as '{shown(control.description)}', not by its id first")
     found += compare(Atspi, place, accessible, role, control.name, control.description, value)
     if control.kind == "combobox+edit":
         # Qt's children of a combo box: its drop-down list, then its edit field.
