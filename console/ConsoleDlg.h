@@ -72,7 +72,6 @@ class CConsoleDlg : public CDialog {
   CButton m_removeNode;
 
  private:
-  CToolTipCtrl m_tips;  // the Slot No. selector's: each slot's bus
   void OpenPort();
   void FillSelectors();
   void ChooseFirstNode();
@@ -85,6 +84,7 @@ class CConsoleDlg : public CDialog {
   afx::IconImage icon_;
   const ConsoleSettings& settings_;
   HICON m_hIcon;
+  CToolTipCtrl m_tips;  // the Slot No. selector's: each slot's bus
 };
 
 }  // namespace ostrel::console
