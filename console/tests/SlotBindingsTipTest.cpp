@@ -30,6 +30,11 @@ TEST_P(SlotBindingsTip, NamesEachSlotsBusAndWhoBoundIt) {
     if (control.get() == &slots) continue;
     EXPECT_EQ(control->accessibleDescription(), control->objectName()) << control->id();
   }
+
+  // Initial Master looks the bindings up again, as the library does when the slot starts.
+  fixture.library.answerBinding(6, "sim:untimed (OSTREL_SLOT6)");
+  fixture.driver.click(kInitialMasterButton);
+  EXPECT_NE(slots.tip().find("\nSlot 6: sim:untimed (OSTREL_SLOT6)\nSlot 7: "), std::string::npos) << slots.tip();
 }
 
 INSTANTIATE_TEST_SUITE_P(Programs, SlotBindingsTip, ::testing::ValuesIn(programs()), programName);
