@@ -32,6 +32,25 @@ install(DIRECTORY share/eds DESTINATION ${CMAKE_INSTALL_DATADIR}/ostrel FILES_MA
 install(DIRECTORY share/applications DESTINATION ${CMAKE_INSTALL_DATADIR} FILES_MATCHING PATTERN "*.desktop")
 install(FILES docs/library.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
+# The manual pages (man dictfetch, man ostrel-sim, man 7 ostrel-console), compressed as Debian
+# installs them; the suite checks that each renders without a warning.
+file(GLOB man_pages CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/docs/man/*.[1-9])
+file(MAKE_DIRECTORY ${PROJECT_BINARY_DIR}/man)
+set(compressed_man_pages "")
+foreach(page ${man_pages})
+  get_filename_component(page_name ${page} NAME)
+  string(REGEX MATCH "[1-9]$" section ${page_name})
+  set(compressed ${PROJECT_BINARY_DIR}/man/${page_name}.gz)
+  add_custom_command(OUTPUT ${compressed} COMMAND gzip -9 -n -c ${page} > ${compressed} DEPENDS ${page})
+  install(FILES ${compressed} DESTINATION ${CMAKE_INSTALL_MANDIR}/man${section})
+  list(APPEND compressed_man_pages ${compressed})
+endforeach()
+add_custom_target(man_pages ALL DEPENDS ${compressed_man_pages})
+if(OSTREL_TESTS)
+  add_test(NAME man_pages COMMAND ${PROJECT_SOURCE_DIR}/docs/man/check_pages.sh ${man_pages})
+  set_tests_properties(man_pages PROPERTIES LABELS docs TIMEOUT 60)
+endif()
+
 set(icon_dir ${PROJECT_BINARY_DIR}/icons)
 add_custom_command(OUTPUT ${icon_dir}/48x48/apps/ostrel-dictfetch.png
                    COMMAND ostrel-render icons ${icon_dir}

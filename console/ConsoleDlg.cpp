@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "console/ConsoleState.h"
+#include "console/SlotBindings.h"
 #include "ostrel/Ostrel.h"
 #include "ostrel/PlovanSDK.h"
 
@@ -92,6 +93,7 @@ BOOL CConsoleDlg::OnInitDialog() {
   }
 
   FillSelectors();
+  ShowSlotBindings();
   m_slot.SendMessage(CB_SETCURSEL, 0);
   m_baudRate.SendMessage(CB_SETCURSEL, 0);
   m_nodeId.SendMessage(CB_SETCURSEL, 0);
@@ -184,7 +186,11 @@ void CConsoleDlg::EmptyResultList() {
   if (CWnd* list = GetDlgItem(settings_.resultList)) list->SendMessage(LB_RESETCONTENT);
 }
 
+// Looked up again as each Initial Master looks them up: a slots.conf edited meanwhile shows.
+void CConsoleDlg::ShowSlotBindings() { m_tips.AddTool(&m_slot, SlotBindingsTip(m_slot.GetCount()).c_str()); }
+
 void CConsoleDlg::OnInitialMaster() {
+  ShowSlotBindings();
   ConsoleState& state = console();
   const std::uint8_t ownNodeId = settings_.nodes == NodeModel::None ? state.nodeId : 0;
   if (!StoreResult(Ostrel_MasterInit(state.slot, state.port, ownNodeId, state.bitRateIndex, state.mode),

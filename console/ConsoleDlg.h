@@ -74,6 +74,8 @@ class CConsoleDlg : public CDialog {
  private:
   void OpenPort();
   void FillSelectors();
+  // The Slot No. selector's tool tip: each slot's binding and its source (SlotBindings.h).
+  void ShowSlotBindings();
   void ChooseFirstNode();
   void EmptyResultList();
   // Add Node (and Load EDS) shown and enabled, or hidden and disabled, to uncover Remove Node.
@@ -84,6 +86,7 @@ class CConsoleDlg : public CDialog {
   afx::IconImage icon_;
   const ConsoleSettings& settings_;
   HICON m_hIcon;
+  CToolTipCtrl m_tips;  // the Slot No. selector's: each slot's bus
 };
 
 }  // namespace ostrel::console

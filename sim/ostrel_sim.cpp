@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "can/SimulatedBus.h"
+#include "platform/ostrel/SlotConfig.h"
 #include "sim/BusBridge.h"
 #include "sim/SimulatedNetwork.h"
 #ifdef OSTREL_HAVE_QT
@@ -25,14 +26,19 @@ namespace {
 
 using namespace ostrel;
 
-constexpr const char* kUsage = R"(usage: ostrel-sim [options] [plugin:interface]
+constexpr const char* kUsage = R"(usage: ostrel-sim [--slot N[=BINDING]] [options]
 
 Runs the simulated CANopen network: CiA 401 I/O devices at node IDs 1-4, described by
-share/eds/ostrel_io401.eds. With a Qt CAN device (virtualcan:can0, socketcan:can0,
-virtualcan:tcp://127.0.0.1:40001/can0, ...) the devices are on that bus; without one they run
-on a private simulated bus. The first process on a virtualcan bus hosts its server.
+share/eds/ostrel_io401.eds. With --slot the devices join the bus that slot N (0-7) of the
+programs is bound to: BINDING, else OSTREL_SLOTN, else $XDG_CONFIG_HOME/ostrel/slots.conf, else
+/etc/ostrel/slots.conf, else sim. A binding is a Qt CAN device plugin:interface
+(virtualcan:can0, socketcan:can0, virtualcan:tcp://127.0.0.1:40001/can0, ...), sim (a private
+simulated bus) or sim:untimed (the same without bit timing). Without --slot the devices run on
+a private simulated bus. The first process on a virtualcan bus hosts its server.
 
 options:
+  --slot N[=BINDING]  the bus to join, as the programs' --slot N=BINDING binds slot N; a bare
+                 plugin:interface after the options (the older form) joins that device too
   --rate KBIT    bit rate (10..1000) where the device lets it be set, and of the private bus (default 125)
   --nodes LIST   node IDs of the devices, comma-separated (default 1,2,3,4)
   --plant        also run a plant master: NMT start, SYNC every 100 ms, outputs every second
@@ -44,7 +50,9 @@ Provoke an EMCY: write 0x6200 sub 1 = 0xFF and sub 2 = 0xFF (all outputs on) to 
 )";
 
 struct Options {
-  std::string device;
+  std::string device;    // a Qt CAN device; empty for the private simulated bus
+  bool untimed = false;  // the private bus without its bit-timing model
+  std::string boundBy;   // which slot's binding it is, and who gave it; empty without --slot
   std::uint32_t rate_kbit = 125;
   std::vector<std::uint8_t> nodes{1, 2, 3, 4};
   bool plant = false;
@@ -88,9 +96,35 @@ int listInterfaces() {
 #endif
 }
 
+// --slot N[=BINDING]: the bus slot N of the programs would be on, from the same sources in the
+// same order (SlotConfig.h). Empty when ostrel-sim can join it, else why not.
+std::string joinSlot(const std::string& value, Options& o) {
+  const library::SlotArgument argument = library::parseSlotArgument(value);
+  if (!argument.slot) return "--slot " + value + ": " + argument.error;
+  const library::SlotChoice choice = library::chooseSlotBinding(*argument.slot, argument.binding);
+  // An error from the command line names itself; one from a file or the environment is said after the option.
+  if (!choice.bound()) return choice.source == "--slot" ? choice.error : "--slot " + value + ": " + choice.error;
+  o.boundBy = "slot " + std::to_string(*argument.slot) + ", bound by " + choice.source;
+  if (choice.binding == "sim:untimed") {
+    o.untimed = true;
+  } else if (choice.binding != "sim") {
+    if (choice.binding.find(':') == std::string::npos)
+      return "--slot " + value + ": '" + choice.binding + "' (" + choice.source +
+             ") is not sim, sim:untimed or plugin:interface";
+    o.device = choice.binding;
+  }
+  return {};
+}
+
 // nullopt after printing why (or the usage).
 std::optional<Options> parse(int argc, char** argv, int& exitCode) {
   Options o;
+  std::optional<std::string> slot;
+  const auto bad = [&](const std::string& why) {
+    std::fprintf(stderr, "ostrel-sim: %s\n%s", why.c_str(), kUsage);
+    exitCode = 2;
+    return std::nullopt;
+  };
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     const char* next = i + 1 < argc ? argv[i + 1] : nullptr;
@@ -103,7 +137,10 @@ std::optional<Options> parse(int argc, char** argv, int& exitCode) {
       exitCode = listInterfaces();
       return std::nullopt;
     }
-    if (arg == "--plant") {
+    if ((arg == "--slot" && next != nullptr) || arg.starts_with("--slot=")) {
+      if (slot) return bad("--slot given twice: the devices join one bus");
+      slot = arg == "--slot" ? argv[++i] : arg.substr(7);
+    } else if (arg == "--plant") {
       o.plant = true;
     } else if (arg == "--rate" && next != nullptr && number(next, 1000) && *number(next, 1000) >= 10) {
       o.rate_kbit = *number(next, 1000);
@@ -117,10 +154,12 @@ std::optional<Options> parse(int argc, char** argv, int& exitCode) {
     } else if (arg[0] != '-' && o.device.empty()) {
       o.device = arg;
     } else {
-      std::fprintf(stderr, "ostrel-sim: bad argument '%s'\n%s", arg.c_str(), kUsage);
-      exitCode = 2;
-      return std::nullopt;
+      return bad("bad argument '" + arg + "'");
     }
+  }
+  if (slot && !o.device.empty()) return bad("both --slot and " + o.device + ": the devices join one bus");
+  if (slot) {
+    if (const std::string error = joinSlot(*slot, o); !error.empty()) return bad(error);
   }
   return o;
 }
@@ -161,7 +200,8 @@ int main(int argc, char** argv) {
 
   const std::uint32_t bitrate = options->rate_kbit * 1000;
   // The devices' own wire: bit-timed when it is the only bus, untimed behind a real device.
-  can::SimulatedBus wire({.bitrate_bps = options->device.empty() ? bitrate : 0, .clock = can::SimulatedBus::Clock::Real});
+  can::SimulatedBus wire({.bitrate_bps = options->device.empty() && !options->untimed ? bitrate : 0,
+                          .clock = can::SimulatedBus::Clock::Real});
   std::unique_ptr<can::Bus> external;
   std::unique_ptr<can::SimulatedEndpoint> bridgePort;
   std::unique_ptr<sim::BusBridge> bridge;
@@ -189,8 +229,10 @@ int main(int argc, char** argv) {
       return 1;
     }
     // Said once the devices are on the bus: another process may start talking to them now.
-    print("ostrel-sim: devices %zu on %s at %u kbit/s; Ctrl+C stops\n", options->nodes.size(),
-          options->device.empty() ? "a private simulated bus" : options->device.c_str(), options->rate_kbit);
+    const std::string bus = (options->device.empty() ? "a private simulated bus" : options->device) +
+                            (options->boundBy.empty() ? "" : " (" + options->boundBy + ")");
+    print("ostrel-sim: devices %zu on %s at %u kbit/s; Ctrl+C stops\n", options->nodes.size(), bus.c_str(),
+          options->rate_kbit);
     if (options->plant) network.startPlantMaster({.nodes = options->nodes});
     if (options->remote) {
       const std::uint8_t id = *options->remote;

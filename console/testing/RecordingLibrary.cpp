@@ -87,6 +87,11 @@ RecordingLibrary::Handler RecordingLibrary::handler(const std::string& kind) con
   return found == handlers_.end() ? nullptr : found->second;
 }
 
+std::string RecordingLibrary::binding(std::uint8_t slot) const {
+  const auto found = bindings_.find(slot);
+  return found == bindings_.end() ? "sim (default)" : found->second;
+}
+
 const RecordingLibrary::PdoAnswer* RecordingLibrary::pdo(std::uint16_t cobId) const {
   const auto found = pdos_.find(cobId);
   return found == pdos_.end() ? nullptr : &found->second;
@@ -106,6 +111,14 @@ std::int32_t uart_Open(const char* configuration) {
 
 std::int32_t uart_Close(std::int32_t handle) {
   return RecordingLibrary::current().record("uart_Close", std::to_string(handle));
+}
+
+std::uint16_t Ostrel_SlotBindingText(std::uint8_t slot, char* buffer, std::uint32_t size) {
+  const std::string text = RecordingLibrary::current().binding(slot);
+  const std::size_t count = std::min<std::size_t>(text.size(), size - 1);
+  std::copy_n(text.begin(), count, buffer);
+  buffer[count] = '\0';
+  return 0;
 }
 
 std::uint16_t Ostrel_SlowRateTune(std::uint8_t slot, std::uint16_t sdoTimeout_ms, std::uint16_t supervisionTime_ms) {

@@ -66,6 +66,11 @@ class RecordingLibrary {
   void answerNode(NodeAnswer answer) { node_ = std::move(answer); }
   const NodeAnswer& node() const { return node_; }
 
+  // What Ostrel_SlotBindingText says of the slot ("sim (default)" unless told). Not recorded as a
+  // call: asking changes nothing in the library.
+  void answerBinding(std::uint8_t slot, std::string text) { bindings_[slot] = std::move(text); }
+  std::string binding(std::uint8_t slot) const;
+
   // The request the fetch operations deliver (Ostrel_SdoReadRequestGet, Ostrel_SdoWriteRequestGet,
   // Ostrel_OutputPdoGet, Ostrel_RemotePdoGet), with their result.
   struct Request {
@@ -119,6 +124,7 @@ class RecordingLibrary {
   std::vector<std::uint8_t> data_;
   std::uint32_t dataLength_ = 0;
   std::map<std::uint16_t, PdoAnswer> pdos_;
+  std::map<std::uint8_t, std::string> bindings_;
   NodeAnswer node_;
   Request request_;
   std::map<std::string, Handler> handlers_;

@@ -144,6 +144,11 @@ uint16_t Ostrel_SdoReply(uint8_t requestSlot, uint8_t kind, uint16_t index, uint
  * precedence over OSTREL_SLOT<N> and the slots.conf files (docs/library.md); NULL forgets it. */
 uint16_t Ostrel_SlotBind(uint8_t slot, const char* binding);
 
+/* The bus the slot's next Ostrel_MasterInit takes and who bound it, as "binding (source)" (e.g.
+ * "socketcan:can0 (--slot)", "sim (default)", "virtualcan:can1 (/etc/ostrel/slots.conf:3)"),
+ * or "no bus: reason" when its source is malformed; NUL-terminated and cut to fit size bytes. */
+uint16_t Ostrel_SlotBindingText(uint8_t slot, char* buffer, uint32_t size);
+
 /* Why the slot's last failed call failed, as "N: reason" (e.g. "19: slot 0 has no bus (bound by
  * --slot): nosuchplugin:can0: no Qt CAN plugin ..."), NUL-terminated and cut to fit size bytes;
  * empty while no call on the slot has failed. The reason is also said on standard error. */

@@ -1,5 +1,7 @@
 #include "platform/afx/Controls.h"
 
+#include "platform/afx/DialogWindow.h"
+
 using ostrel::afx::ControlKind;
 
 namespace {
@@ -39,3 +41,11 @@ void CListBox::ResetContent() { SendMessage(LB_RESETCONTENT); }
 int CListBox::GetCount() const { return intResult(SendMessage(LB_GETCOUNT)); }
 
 bool CListBox::wraps(ControlKind kind) const { return kind == ControlKind::ListBox; }
+
+BOOL CToolTipCtrl::AddTool(CWnd* pWnd, LPCTSTR lpszText) {
+  const HWND window = pWnd ? pWnd->m_hWnd : nullptr;
+  ostrel::afx::Control* control = window && !window->isDialog() ? window->dialog().control(window->id()) : nullptr;
+  if (!control) return FALSE;
+  control->setTip(lpszText ? lpszText : "");
+  return TRUE;
+}

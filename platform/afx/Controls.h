@@ -39,3 +39,11 @@ class CListBox : public CWnd {
   int GetCount() const;
   bool wraps(ostrel::afx::ControlKind kind) const override;
 };
+
+// The tool tips of a dialog's controls. Each tip is kept with its control: the Qt realisation
+// shows it while the pointer rests there and gives it to assistive technology after the control id.
+class CToolTipCtrl {
+ public:
+  // Sets the tip of pWnd's control; a later call replaces it. FALSE for no control.
+  BOOL AddTool(CWnd* pWnd, LPCTSTR lpszText);
+};

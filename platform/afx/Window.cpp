@@ -79,6 +79,18 @@ Control::Control(DialogWindow& dialog, const ControlTemplate& controlTemplate, s
 
 std::string Control::objectName() const { return id() == IDC_STATIC ? std::string() : std::to_string(id()); }
 
+void Control::setTip(std::string tip) {
+  if (tip_ == tip) return;
+  tip_ = std::move(tip);
+  changed(Aspect::Tip);
+}
+
+std::string Control::accessibleDescription() const {
+  const std::string id = objectName();
+  if (tip_.empty() || id.empty()) return id + tip_;
+  return id + ": " + tip_;
+}
+
 std::string Control::text() const {
   if (edit_) return edit_->text();
   if (kind() != ControlKind::ComboBox || list_->selection() < 0) return Window::text();

@@ -82,6 +82,12 @@ class Control final : public Window {
   const std::string& accessibleName() const { return accessibleName_; }
   // The control id, as the realisation names the widget; empty for IDC_STATIC.
   std::string objectName() const;
+  // The text shown while the pointer rests on the control (CToolTipCtrl::AddTool); empty for none.
+  const std::string& tip() const { return tip_; }
+  void setTip(std::string tip);
+  // What assistive technology reads besides the name: the control id, then its tip after ": ".
+  // Scripts find a control by the id it starts with.
+  std::string accessibleDescription() const;
 
   // A combo box's text is its edit field's (or its selected item's, without an edit field).
   std::string text() const override;
@@ -118,6 +124,7 @@ class Control final : public Window {
 
   const ControlTemplate& template_;
   std::string accessibleName_;
+  std::string tip_;
   std::optional<EditModel> edit_;
   std::optional<ListModel> list_;
 };

@@ -32,6 +32,7 @@ enum class Aspect {
   Items,      // a list's items, and with them the selection's index
   Selection,  // a list's selection (a combo box's edit text comes as Text)
   Icon,       // the dialog's icons
+  Tip,        // a control's tool tip, and with it its accessible description
 };
 
 // One dialog window as the realisation shows it; lives until the window is destroyed.

@@ -10,6 +10,27 @@
 
 using namespace ostrel::library;
 
+namespace {
+
+// What textOf() says of a valid slot into the caller's buffer, NUL-terminated and cut to fit.
+template <class TextOf>
+uint16_t handOverText(uint8_t slot, char* buffer, uint32_t size, TextOf&& textOf) {
+  if (check::slot(slot) != ResultCode::Ok) return toCode(ResultCode::InvalidSlot);
+  if (buffer == nullptr || size == 0) return toCode(ResultCode::InvalidArgument);
+  const std::string text = textOf();
+  const std::size_t n = std::min<std::size_t>(text.size(), size - 1);
+  std::copy_n(text.begin(), n, buffer);
+  buffer[n] = '\0';
+  return toCode(ResultCode::Ok);
+}
+
+// "socketcan:can0 (--slot)", or "no bus: <why>" for an unbound slot.
+std::string describe(const SlotChoice& choice) {
+  return choice.bound() ? choice.binding + " (" + choice.source + ")" : "no bus: " + choice.error;
+}
+
+}  // namespace
+
 extern "C" {
 
 uint16_t Ostrel_MasterInit(uint8_t slot, int32_t port, uint8_t ownNodeId, uint8_t bitRateIndex, uint8_t mode) {
@@ -30,14 +51,12 @@ uint16_t Ostrel_SlotBind(uint8_t slot, const char* binding) {
   });
 }
 
+uint16_t Ostrel_SlotBindingText(uint8_t slot, char* buffer, uint32_t size) {
+  return handOverText(slot, buffer, size, [&] { return describe(slotBinding(slot)); });
+}
+
 uint16_t Ostrel_LastErrorText(uint8_t slot, char* buffer, uint32_t size) {
-  if (check::slot(slot) != ResultCode::Ok) return toCode(ResultCode::InvalidSlot);
-  if (buffer == nullptr || size == 0) return toCode(ResultCode::InvalidArgument);
-  const std::string text = lastErrorText(slot);
-  const std::size_t n = std::min<std::size_t>(text.size(), size - 1);
-  std::copy_n(text.begin(), n, buffer);
-  buffer[n] = '\0';
-  return toCode(ResultCode::Ok);
+  return handOverText(slot, buffer, size, [&] { return lastErrorText(slot); });
 }
 
 uint16_t Ostrel_MasterShutdown(uint8_t slot) {

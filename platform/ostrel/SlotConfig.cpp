@@ -109,6 +109,15 @@ SlotFile parseSlotFile(std::string_view text, const std::string& name) {
   return file;
 }
 
+SlotArgument parseSlotArgument(std::string_view value) {
+  const std::size_t equals = value.find('=');
+  const std::string_view key = value.substr(0, equals);
+  SlotArgument argument{.slot = slotNumber(key), .binding = {}, .error = {}};
+  if (!argument.slot) argument.error = "'" + std::string(key) + "' is not a slot (0 to 7)";
+  if (equals != std::string_view::npos) argument.binding = std::string(value.substr(equals + 1));
+  return argument;
+}
+
 SlotFiles SlotFiles::standard() {
   SlotFiles files{.user = {}, .system = "/etc/ostrel/slots.conf"};
   const char* config = std::getenv("XDG_CONFIG_HOME");

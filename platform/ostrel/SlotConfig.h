@@ -47,6 +47,17 @@ struct SlotFile {
 
 SlotFile parseSlotFile(std::string_view text, const std::string& name);
 
+// A --slot option's value: "N=BINDING" binds slot N, "N" alone (where a program takes it) asks
+// for slot N's binding from the other sources. slot is nullopt when the value names no slot 0..7,
+// and error then says why.
+struct SlotArgument {
+  std::optional<std::uint8_t> slot;
+  std::optional<std::string> binding;
+  std::string error;
+};
+
+SlotArgument parseSlotArgument(std::string_view value);
+
 // The two files: the user's (empty when neither XDG_CONFIG_HOME nor HOME is set) and the system's.
 struct SlotFiles {
   std::string user;

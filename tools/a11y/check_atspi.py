@@ -8,9 +8,11 @@ desktop session does for a screen reader, and tells them that assistive technolo
 starts each program with OSTREL_A11Y_TABLE=1, so that the program prints what its core says each
 control is (platform/afx/qt/AccessibleTable.h), waits (bounded) until the program's dialog is on
 the bus with all its controls, and compares, control by control in template order: role, name,
-description (the control id), the text of edits and combo boxes (in a combo box's edit field,
-named as its combo box), and the lines of list boxes. Each mismatch is one line on stderr; the
-exit status is 1 if any program had one.
+description (the control id, then the control's tool tip after ": " if it has one, as the Slot
+No. selector's bindings; scripts find a control by the id its description starts with), the text
+of edits and combo boxes (in a combo box's edit field, named and described as its combo box), and
+the lines of list boxes. Each mismatch is one line on stderr; the exit status is 1 if any program
+had one.
 """
 
 import codecs
@@ -37,12 +39,26 @@ ROLE_OF_KIND = {
 
 
 class Control:
-    def __init__(self, kind, control_id, name, value):
+    def __init__(self, kind, control_id, name, value, description):
         self.kind, self.id, self.name, self.value = kind, control_id, name, value
+        self.description = description
         self.lines = []  # (text, selected) of a list box
 
     def __str__(self):
         return f"{self.kind} {self.id or 'IDC_STATIC'} '{self.name}'"
+
+
+def unescape(field):
+    """A field of the program's table: \\\\, \\n and \\t stand for a backslash, a line break and a tab."""
+    out, chars = [], iter(field)
+    for c in chars:
+        out.append({"n": "\n", "t": "\t"}.get(next(chars, ""), "\\") if c == "\\" else c)
+    return "".join(out)
+
+
+def shown(text):
+    """A text in a mismatch line, which stays one line: a tip has several."""
+    return "None" if text is None else text.replace("\\", "\\\\").replace("\n", "\\n").replace("\t", "\\t")
 
 
 def die_with_parent():
@@ -96,11 +112,11 @@ def read_table(process):
         pending += chunk
         *lines, pending = pending.split("\n")
         for line in lines:
-            fields = line.split("\t")
+            fields = [unescape(field) for field in line.split("\t")]
             if fields[0] == "dialog":
                 caption = fields[1]
             elif fields[0] == "control":
-                controls.append(Control(*fields[1:5]))
+                controls.append(Control(*fields[1:6]))
             elif fields[0] == "line":
                 controls[-1].lines.append((fields[1], fields[2] == "1"))
             elif fields[0] == "end":
@@ -141,23 +157,27 @@ def compare(Atspi, place, accessible, role, name, description, value=None):
     for what, got, expected in (("name", accessible.get_name(), name),
                                 ("description", accessible.get_description(), description)):
         if got != expected:
-            found.append(f"{place}: {what} is '{got}', expected '{expected}'")
+            found.append(f"{place}: {what} is '{shown(got)}', expected '{shown(expected)}'")
     if value is not None and text_of(Atspi, accessible) != value:
-        found.append(f"{place}: text is '{text_of(Atspi, accessible)}', expected '{value}'")
+        found.append(f"{place}: text is '{shown(text_of(Atspi, accessible))}', expected '{shown(value)}'")
     return found
 
 
 def check_control(Atspi, place, accessible, control):
     role = ROLE_OF_KIND[control.kind]
     value = control.value if control.kind == "edit" else None
-    found = compare(Atspi, place, accessible, role, control.name, control.id, value)
+    found = []
+    if control.description != control.id and not control.description.startswith(control.id + ": "):
+        found.append(f"{place}: the program describes it as '{shown(control.description)}', not by its id first")
+    found += compare(Atspi, place, accessible, role, control.name, control.description, value)
     if control.kind == "combobox+edit":
         # Qt's children of a combo box: its drop-down list, then its edit field.
         field = accessible.get_child_at_index(1) if accessible.get_child_count() == 2 else None
         if field is None:
             found.append(f"{place}: no edit field among its {accessible.get_child_count()} children")
         else:
-            found += compare(Atspi, place + " edit field", field, "TEXT", control.name, control.id, control.value)
+            found += compare(Atspi, place + " edit field", field, "TEXT", control.name, control.description,
+                             control.value)
     if control.kind == "listbox":
         if accessible.get_child_count() != len(control.lines):
             found.append(f"{place}: {accessible.get_child_count()} list items, expected {len(control.lines)}")

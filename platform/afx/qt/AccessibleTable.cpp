@@ -22,16 +22,33 @@ bool hasValue(const Control& control) {
   return control.kind() == ControlKind::Edit || control.kind() == ControlKind::ComboBox;
 }
 
+// A field of the table: one line, no tab of its own.
+std::string field(std::string_view text) {
+  std::string out;
+  for (const char c : text) {
+    if (c == '\\')
+      out += "\\\\";
+    else if (c == '\n')
+      out += "\\n";
+    else if (c == '\t')
+      out += "\\t";
+    else
+      out += c;
+  }
+  return out;
+}
+
 }  // namespace
 
 std::string accessibleTable(const DialogWindow& window) {
-  std::string table = "dialog\t" + window.text() + "\n";
+  std::string table = "dialog\t" + field(window.text()) + "\n";
   for (const auto& control : window.controls()) {
-    table += "control\t" + kindOf(*control) + "\t" + control->objectName() + "\t" + control->accessibleName() + "\t" +
-             (hasValue(*control) ? control->text() : std::string()) + "\n";
+    table += "control\t" + kindOf(*control) + "\t" + control->objectName() + "\t" + field(control->accessibleName()) +
+             "\t" + field(hasValue(*control) ? control->text() : std::string()) + "\t" +
+             field(control->accessibleDescription()) + "\n";
     if (control->kind() != ControlKind::ListBox) continue;
     for (int line = 0; line < control->itemCount(); ++line)
-      table += "line\t" + std::string(control->item(line)) + "\t" + (line == control->selection() ? "1" : "0") + "\n";
+      table += "line\t" + field(control->item(line)) + "\t" + (line == control->selection() ? "1" : "0") + "\n";
   }
   return table + "end\n";
 }

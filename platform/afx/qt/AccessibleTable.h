@@ -1,10 +1,12 @@
 #pragma once
 // A dialog's controls as assistive technology should see them, taken from the core alone: the
 // table that the AT-SPI check (tools/a11y) compares with what the accessibility bus shows of the
-// running program. One line per fact, fields separated by tabs (no name holds a tab):
+// running program. One line per fact, fields separated by tabs; in a field, a backslash, a line
+// break and a tab are written \\, \n and \t (a tip has several lines):
 //
 //   dialog   <caption>
 //   control  <kind> <id, empty for IDC_STATIC> <accessible name> <text of an edit or combo box>
+//            <accessible description: the id, and the tip after ": " if there is one>
 //   line     <text> <1 if selected, else 0>         (each line of the list box before it)
 //   end
 //

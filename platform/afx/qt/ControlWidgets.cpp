@@ -51,11 +51,18 @@ void closeSideDoors(QLineEdit& edit) {
   edit.setAttribute(Qt::WA_InputMethodEnabled, false);
 }
 
-// Named by its label, described by its control id: what a screen reader says, and what scripts
-// driving the dialog through the accessibility bus find it by.
+// Named by its label, described by its control id and tip: what a screen reader says, and what
+// scripts driving the dialog through the accessibility bus find it by.
 void nameForAssistiveTechnology(QWidget& widget, const Control& control) {
   widget.setAccessibleName(toQString(control.accessibleName()));
-  widget.setAccessibleDescription(toQString(control.objectName()));
+  widget.setAccessibleDescription(toQString(control.accessibleDescription()));
+}
+
+void showTip(QWidget& widget, const Control& control) {
+  widget.setToolTip(toQString(control.tip()));
+  nameForAssistiveTechnology(widget, control);
+  // A combo box's edit field is what takes the focus, so a screen reader names it too.
+  if (QLineEdit* edit = editFieldOf(widget); edit && edit != &widget) nameForAssistiveTechnology(*edit, control);
 }
 
 }  // namespace
@@ -95,12 +102,7 @@ QWidget* createControlWidget(const Control& control, QWidget* parent) {
       break;
   }
   widget->setObjectName(toQString(control.objectName()));
-  nameForAssistiveTechnology(*widget, control);
-  if (QLineEdit* edit = editFieldOf(*widget)) {
-    closeSideDoors(*edit);
-    // A combo box's edit field is what takes the focus, so a screen reader names it too.
-    if (edit != widget) nameForAssistiveTechnology(*edit, control);
-  }
+  if (QLineEdit* edit = editFieldOf(*widget)) closeSideDoors(*edit);
   mirrorAll(control, *widget);
   return widget;
 }
@@ -114,6 +116,9 @@ void mirror(const Control& control, QWidget& widget, Aspect aspect) {
       widget.setVisible(control.visible());
       return;
     case Aspect::Icon:
+      return;
+    case Aspect::Tip:
+      showTip(widget, control);
       return;
     case Aspect::Text:
     case Aspect::Items:
@@ -137,7 +142,7 @@ void mirror(const Control& control, QWidget& widget, Aspect aspect) {
 }
 
 void mirrorAll(const Control& control, QWidget& widget) {
-  for (const Aspect aspect : {Aspect::Items, Aspect::Text, Aspect::Enabled, Aspect::Visible})
+  for (const Aspect aspect : {Aspect::Items, Aspect::Text, Aspect::Enabled, Aspect::Visible, Aspect::Tip})
     mirror(control, widget, aspect);
 }
 

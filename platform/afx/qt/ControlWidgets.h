@@ -1,8 +1,8 @@
 #pragma once
 // One Qt widget per control, showing the core's state: QLabel, QPushButton, QLineEdit, a
 // QComboBox (editable with an edit field) listing the core's items, a LineListView. Each is named
-// after its control: objectName and accessible description are its id, accessible name the
-// core's (a combo box's edit field is named and described as its combo box). The widgets change only
+// after its control: objectName is its id, accessible name and description the core's, tool tip
+// its tip (a combo box's edit field is named and described as its combo box). The widgets change only
 // from the core: user input goes to DialogInput, and what the core then holds comes back
 // through mirror().
 

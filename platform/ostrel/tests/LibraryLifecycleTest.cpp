@@ -61,18 +61,31 @@ TEST_F(Lifecycle, TheSlotsBindingComesFromTheFirstSourceThatGivesOne) {
     if (r == kOk) Ostrel_MasterShutdown(1);
     return r;
   };
-  std::ofstream(config / "ostrel" / "slots.conf") << "1 = nosuchplugin:can0\n";
+  // What the console shows a user of the slot's binding, before it starts.
+  const auto bindingText = [] {
+    char text[256];
+    EXPECT_EQ(Ostrel_SlotBindingText(1, text, sizeof text), kOk);
+    return std::string(text);
+  };
+  const std::string file = (config / "ostrel" / "slots.conf").string();
+  std::ofstream(file) << "1 = nosuchplugin:can0\n";
+  EXPECT_EQ(bindingText(), "nosuchplugin:can0 (" + file + ":1)");
   EXPECT_EQ(startAndStop(), code(ResultCode::BusUnavailable));
   ::setenv("OSTREL_SLOT1", "sim:untimed", 1);
+  EXPECT_EQ(bindingText(), "sim:untimed (OSTREL_SLOT1)");
   EXPECT_EQ(startAndStop(), kOk);
   ASSERT_EQ(Ostrel_SlotBind(1, "nonsense"), kOk);
+  EXPECT_EQ(bindingText(), "nonsense (--slot)");
   EXPECT_EQ(startAndStop(), code(ResultCode::BusUnavailable));
   ASSERT_EQ(Ostrel_SlotBind(1, nullptr), kOk);
   ::unsetenv("OSTREL_SLOT1");
-  std::ofstream(config / "ostrel" / "slots.conf") << "1 = sim\n1 = sim:untimed\n";
+  std::ofstream(file) << "1 = sim\n1 = sim:untimed\n";
+  EXPECT_EQ(bindingText(), "no bus: " + file + ":2: slot 1 is bound twice");
   EXPECT_EQ(startAndStop(), code(ResultCode::BusUnavailable));
-  std::ofstream(config / "ostrel" / "slots.conf") << "[slots]\n1 = sim\n";
+  std::ofstream(file) << "[slots]\n1 = sim\n";
   EXPECT_EQ(startAndStop(), kOk);
+  std::ofstream(file) << "0 = sim:untimed\n";
+  EXPECT_EQ(bindingText(), "sim (default)");
   EXPECT_EQ(Ostrel_SlotBind(8, "sim"), code(ResultCode::InvalidSlot));
   ::unsetenv("XDG_CONFIG_HOME");
   std::filesystem::remove_all(config);
@@ -101,6 +114,8 @@ TEST_F(Lifecycle, ASlotsLastErrorSaysWhyItsLastCallFailed) {
 
   char byte = 'x';
   EXPECT_EQ(Ostrel_LastErrorText(8, &byte, 1), code(ResultCode::InvalidSlot));
+  EXPECT_EQ(Ostrel_SlotBindingText(8, &byte, 1), code(ResultCode::InvalidSlot));
+  EXPECT_EQ(Ostrel_SlotBindingText(2, nullptr, 1), code(ResultCode::InvalidArgument));
   EXPECT_EQ(Ostrel_LastErrorText(2, nullptr, 1), code(ResultCode::InvalidArgument));
   EXPECT_EQ(Ostrel_LastErrorText(2, &byte, 0), code(ResultCode::InvalidArgument));
   EXPECT_EQ(byte, 'x');

@@ -40,6 +40,32 @@ TEST(SlotConfigTest, AFileBindsSlotsAndNamesTheLineOfEachFault) {
   }
 }
 
+// A --slot value: the same slot numbers as the files; the binding may be left to the other sources.
+TEST(SlotConfigTest, ASlotArgumentNamesTheSlotAndMaybeItsBinding) {
+  struct Case {
+    const char* value;
+    std::optional<std::uint8_t> slot;
+    std::optional<std::string> binding;
+    const char* error;
+  };
+  const Case cases[] = {
+      {"0=socketcan:can0", 0, "socketcan:can0", ""},
+      {"7=virtualcan:tcp://127.0.0.1:40001/can0", 7, "virtualcan:tcp://127.0.0.1:40001/can0", ""},
+      {"3", 3, std::nullopt, ""},
+      {"2=", 2, "", ""},  // an empty binding, refused when it is chosen
+      {"8=sim", std::nullopt, "sim", "'8' is not a slot (0 to 7)"},
+      {"01=sim", std::nullopt, "sim", "'01' is not a slot (0 to 7)"},
+      {"=sim", std::nullopt, "sim", "'' is not a slot (0 to 7)"},
+      {"sim", std::nullopt, std::nullopt, "'sim' is not a slot (0 to 7)"},
+  };
+  for (const Case& c : cases) {
+    const SlotArgument argument = parseSlotArgument(c.value);
+    EXPECT_EQ(argument.slot, c.slot) << c.value;
+    EXPECT_EQ(argument.binding, c.binding) << c.value;
+    EXPECT_EQ(argument.error, c.error) << c.value;
+  }
+}
+
 class SlotChoiceTest : public ::testing::Test {
  protected:
   SlotChoiceTest() {

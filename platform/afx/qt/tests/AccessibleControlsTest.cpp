@@ -1,6 +1,6 @@
 // What Qt's accessibility hands assistive technology for each control — the interfaces its
 // AT-SPI bridge reads: the role of the control's kind, the name the core gives the control, and
-// the control id as description. A combo box's edit field, which takes the focus, is named and
+// the control id as description (its tool tip after it, if it has one). A combo box's edit field, which takes the focus, is named and
 // described as its combo box, and the combo box's value is its current text. The dialog lists
 // its controls in template order, the order of the tab key, though it stacks them in reverse.
 #include <QAbstractItemView>
@@ -35,6 +35,7 @@ TEST_F(AccessibleControls, EachIsNamedByTheCoreAndDescribedByItsId) {
     const QAccessibleInterface& accessible = interfaceOf(*view->widget(*control));
     const std::string name = control->accessibleName();
     const std::string description = control->objectName();
+    EXPECT_EQ(control->accessibleDescription(), description) << name;
     EXPECT_EQ(accessible.role(), kRoleOfKind.at(control->kind())) << name;
     EXPECT_EQ(accessible.text(QAccessible::Name).toStdString(), name) << description;
     EXPECT_EQ(accessible.text(QAccessible::Description).toStdString(), description) << name;
@@ -87,18 +88,41 @@ TEST_F(AccessibleControls, AComboBoxIsNamedByItsLabelWithItsTextAsValueAndItsEdi
   EXPECT_EQ(combo.text(QAccessible::Value), "1000 kbps");
 }
 
+// A tip shows over its control and is read after the control id, which scripts still find first;
+// a combo box's edit field, which takes the focus, says the same.
+TEST_F(AccessibleControls, AToolTipShowsOverItsControlAndFollowsTheIdInTheDescription) {
+  auto& rate = static_cast<QComboBox&>(widget(kRate));
+  CToolTipCtrl tips;
+  for (const char* tip : {"Slot 0: sim (default)\nSlot 1: socketcan:can0 (--slot)", "another"}) {
+    ASSERT_TRUE(tips.AddTool(&dialog.m_rate, tip));
+    const std::string description = std::string("1001: ") + tip;
+    EXPECT_EQ(rate.toolTip().toStdString(), tip);
+    EXPECT_EQ(interfaceOf(rate).text(QAccessible::Description).toStdString(), description);
+    EXPECT_EQ(interfaceOf(*rate.lineEdit()).text(QAccessible::Description).toStdString(), description);
+    EXPECT_EQ(interfaceOf(rate).text(QAccessible::Name), "Baud Rate");
+  }
+  ASSERT_TRUE(tips.AddTool(&dialog.m_rate, ""));
+  EXPECT_TRUE(rate.toolTip().isEmpty());
+  EXPECT_EQ(interfaceOf(rate).text(QAccessible::Description), "1001");
+
+  EXPECT_FALSE(tips.AddTool(&dialog, "a dialog is no control"));
+  EXPECT_FALSE(tips.AddTool(nullptr, "nothing"));
+}
+
 // The table the AT-SPI check reads from a running program: the core's view, a line per fact.
 TEST_F(AccessibleControls, TheTableForTheBusCheckSaysWhatTheCoreSays) {
   dialog.m_lines.AddString("b");
   dialog.m_lines.AddString("a");
   dialog.m_lines.SetCurSel(1);
+  CToolTipCtrl().AddTool(&dialog.m_start, "runs\tthe\\sample\nnow");
   const std::string table = accessibleTable(*window);
-  EXPECT_EQ(table.rfind("dialog\tSample\ncontrol\tstatic\t\tSlot No.\t\n", 0), 0u) << table;
-  for (const std::string line : {"control\tcombobox+edit\t1001\tBaud Rate\t    10 kbps\n",
-                                 "control\tbutton\t1003\tStart\t\n", "control\tedit\t1010\tCode (hex)\t12\n"})
+  EXPECT_EQ(table.rfind("dialog\tSample\ncontrol\tstatic\t\tSlot No.\t\t\n", 0), 0u) << table;
+  for (const std::string line :
+       {"control\tcombobox+edit\t1001\tBaud Rate\t    10 kbps\t1001\n", "control\tedit\t1010\tCode (hex)\t12\t1010\n",
+        "control\tbutton\t1003\tStart\t\t1003: runs\\tthe\\\\sample\\nnow\n"})
     EXPECT_NE(table.find(line), std::string::npos) << line << table;
   const std::string list = "control\tlistbox\t1011\t" + window->control(kLines)->accessibleName() +
-                           "\t\nline\ta\t0\nline\tb\t1\nend\n";
+                           "\t\t1011\nline\ta\t0\nline\tb\t1\nend\n";
   EXPECT_TRUE(table.ends_with(list)) << table;
 }
 
