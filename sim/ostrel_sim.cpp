@@ -15,8 +15,10 @@
 #include <vector>
 
 #include "can/SimulatedBus.h"
+#include "can/TraceFile.h"
 #include "sim/BusBridge.h"
 #include "sim/SimulatedNetwork.h"
+#include "sim/TracePlayer.h"
 #ifdef OSTREL_HAVE_QT
 #include "can/qt/QtCanBus.h"
 #endif
@@ -37,6 +39,10 @@ options:
   --nodes LIST   node IDs of the devices, comma-separated (default 1,2,3,4)
   --plant        also run a plant master: NMT start, SYNC every 100 ms, outputs every second
   --remote ID    also run a remote master exercising the device with node ID ID
+  --replay FILE  play the frame trace FILE (a candump log or pcapng file, as OSTREL_TRACE writes
+                 them) onto the bus once, at its recorded pace; no devices run unless --nodes is
+                 given too
+  --speed X      play the trace X times as fast (0.5, 2, 10, ...; default 1)
   --interfaces   list the Qt CAN plugins installed and the interfaces each can see, then end
   --help         this text
 
@@ -49,6 +55,9 @@ struct Options {
   std::vector<std::uint8_t> nodes{1, 2, 3, 4};
   bool plant = false;
   std::optional<std::uint8_t> remote;
+  std::string replay;
+  double speed = 1;
+  bool nodesGiven = false;
 };
 
 std::optional<std::uint32_t> number(const char* text, std::uint32_t max) {
@@ -110,6 +119,13 @@ std::optional<Options> parse(int argc, char** argv, int& exitCode) {
       ++i;
     } else if (arg == "--nodes" && next != nullptr && nodeList(next)) {
       o.nodes = *nodeList(next);
+      o.nodesGiven = true;
+      ++i;
+    } else if (arg == "--replay" && next != nullptr && *next != '\0') {
+      o.replay = next;
+      ++i;
+    } else if (arg == "--speed" && next != nullptr && sim::parseReplaySpeed(next)) {
+      o.speed = *sim::parseReplaySpeed(next);
       ++i;
     } else if (arg == "--remote" && next != nullptr && number(next, 127) && *number(next, 127) != 0) {
       o.remote = static_cast<std::uint8_t>(*number(next, 127));
@@ -122,6 +138,7 @@ std::optional<Options> parse(int argc, char** argv, int& exitCode) {
       return std::nullopt;
     }
   }
+  if (!o.replay.empty() && !o.nodesGiven) o.nodes.clear();  // the trace alone
   return o;
 }
 
@@ -158,6 +175,15 @@ int main(int argc, char** argv) {
   sigaddset(&stopSignals, SIGINT);
   sigaddset(&stopSignals, SIGTERM);
   pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+
+  can::TraceReading trace;
+  if (!options->replay.empty()) {
+    trace = can::readTraceFile(options->replay);
+    if (!trace.ok()) {
+      std::fprintf(stderr, "ostrel-sim: %s\n", trace.error.c_str());
+      return 1;
+    }
+  }
 
   const std::uint32_t bitrate = options->rate_kbit * 1000;
   // The devices' own wire: bit-timed when it is the only bus, untimed behind a real device.
@@ -198,9 +224,19 @@ int main(int argc, char** argv) {
         print("%10s  remote    %s\n", "", sim::describe(r, id).c_str());
       });
     }
+    std::unique_ptr<sim::TracePlayer> player;
+    const std::size_t playerEngine = options->replay.empty() ? 0 : host.addEngine();
+    if (!options->replay.empty()) {
+      print("ostrel-sim: playing %s (%zu frames) at speed %g\n", options->replay.c_str(), trace.frames.size(),
+            options->speed);
+      host.runOn(playerEngine, [&](canopen::Engine& engine) {
+        player = std::make_unique<sim::TracePlayer>(engine, std::move(trace.frames), options->speed);
+      });
+    }
     int signal = 0;
     sigwait(&stopSignals, &signal);
     print("ostrel-sim: stopping\n");
+    if (player) host.runOn(playerEngine, [&](canopen::Engine&) { player.reset(); });
   }
   bridge.reset();
   bridgePort.reset();
