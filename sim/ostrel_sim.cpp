@@ -124,8 +124,14 @@ std::optional<Options> parse(int argc, char** argv, int& exitCode) {
     } else if (arg == "--replay" && next != nullptr && *next != '\0') {
       o.replay = next;
       ++i;
-    } else if (arg == "--speed" && next != nullptr && sim::parseReplaySpeed(next)) {
-      o.speed = *sim::parseReplaySpeed(next);
+    } else if (arg == "--speed" && next != nullptr) {
+      const auto speed = sim::parseReplaySpeed(next);
+      if (!speed) {
+        std::fprintf(stderr, "ostrel-sim: --speed takes a number above 0 (0.5, 2, 10, ...), not '%s'\n", next);
+        exitCode = 2;
+        return std::nullopt;
+      }
+      o.speed = *speed;
       ++i;
     } else if (arg == "--remote" && next != nullptr && number(next, 127) && *number(next, 127) != 0) {
       o.remote = static_cast<std::uint8_t>(*number(next, 127));
