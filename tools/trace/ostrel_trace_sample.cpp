@@ -2,7 +2,7 @@
 // real time on the sim binding (unless OSTREL_SLOT0 or slots.conf say otherwise) and the library
 // traces it to OSTREL_TRACE: the devices' boot-up, an SDO read of node 1, then, while the slot
 // listens, the plant master's NMT start, SYNC and output PDOs, and the devices' input PDOs and
-// heartbeats.
+// heartbeats, for 1.5 s or the seconds given.
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -26,9 +26,12 @@ int failed(const char* operation) {
 
 }  // namespace
 
-int main(int argc, char**) {
-  if (argc != 1 || std::getenv("OSTREL_TRACE") == nullptr) {
-    std::fprintf(stderr, "usage: OSTREL_TRACE=<file> ostrel-trace-sample\n");
+int main(int argc, char** argv) {
+  char* end = nullptr;
+  const double seconds = argc == 2 ? std::strtod(argv[1], &end) : 1.5;
+  if (argc > 2 || (argc == 2 && (*end != '\0' || !(seconds > 0 && seconds < 86400))) ||
+      std::getenv("OSTREL_TRACE") == nullptr) {
+    std::fprintf(stderr, "usage: OSTREL_TRACE=<file> ostrel-trace-sample [seconds]\n");
     return 2;
   }
   const std::int32_t port = uart_Open("");
@@ -40,7 +43,7 @@ int main(int argc, char**) {
     return failed("SdoRead");
   if (Ostrel_ListenModeSet(kSlot, 1, kMode) != 0) return failed("ListenModeSet");
   // The plant's SYNC every 100 ms and outputs every second, and the devices' answers.
-  std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+  std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
   Ostrel_MasterShutdown(kSlot);
   uart_Close(port);
   return 0;
