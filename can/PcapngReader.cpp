@@ -13,7 +13,6 @@ namespace {
 constexpr std::uint32_t kSectionHeader = 0x0A0D0D0A;
 constexpr std::uint32_t kInterfaceDescription = 1;
 constexpr std::uint32_t kEnhancedPacket = 6;
-constexpr std::uint32_t kByteOrderMagic = 0x1A2B3C4D;
 constexpr std::uint16_t kIfTsresol = 9;
 constexpr std::uint32_t kEffFlag = 0x80000000;
 constexpr std::uint32_t kErrFlag = 0x20000000;
