@@ -15,9 +15,11 @@
 #include <vector>
 
 #include "can/SimulatedBus.h"
+#include "can/TraceFile.h"
 #include "platform/ostrel/SlotConfig.h"
 #include "sim/BusBridge.h"
 #include "sim/SimulatedNetwork.h"
+#include "sim/TracePlayer.h"
 #ifdef OSTREL_HAVE_QT
 #include "can/qt/QtCanBus.h"
 #endif
@@ -43,6 +45,10 @@ options:
   --nodes LIST   node IDs of the devices, comma-separated (default 1,2,3,4)
   --plant        also run a plant master: NMT start, SYNC every 100 ms, outputs every second
   --remote ID    also run a remote master exercising the device with node ID ID
+  --replay FILE  play the frame trace FILE (a candump log or pcapng file, as OSTREL_TRACE writes
+                 them) onto the bus once, at its recorded pace; no devices run unless --nodes is
+                 given too
+  --speed X      play the trace X times as fast (0.5, 2, 10, ...; default 1)
   --interfaces   list the Qt CAN plugins installed and the interfaces each can see, then end
   --help         this text
 
@@ -57,6 +63,9 @@ struct Options {
   std::vector<std::uint8_t> nodes{1, 2, 3, 4};
   bool plant = false;
   std::optional<std::uint8_t> remote;
+  std::string replay;
+  double speed = 1;
+  bool nodesGiven = false;
 };
 
 std::optional<std::uint32_t> number(const char* text, std::uint32_t max) {
@@ -105,6 +114,9 @@ std::string joinSlot(const std::string& value, Options& o) {
   // An error from the command line names itself; one from a file or the environment is said after the option.
   if (!choice.bound()) return choice.source == "--slot" ? choice.error : "--slot " + value + ": " + choice.error;
   o.boundBy = "slot " + std::to_string(*argument.slot) + ", bound by " + choice.source;
+  if (choice.binding.starts_with("replay:"))
+    return "--slot " + value + ": " + choice.binding + " (" + choice.source +
+           ") is a trace, not a bus to join; play it onto a bus with --replay FILE";
   if (choice.binding == "sim:untimed") {
     o.untimed = true;
   } else if (choice.binding != "sim") {
@@ -147,6 +159,19 @@ std::optional<Options> parse(int argc, char** argv, int& exitCode) {
       ++i;
     } else if (arg == "--nodes" && next != nullptr && nodeList(next)) {
       o.nodes = *nodeList(next);
+      o.nodesGiven = true;
+      ++i;
+    } else if (arg == "--replay" && next != nullptr && *next != '\0') {
+      o.replay = next;
+      ++i;
+    } else if (arg == "--speed" && next != nullptr) {
+      const auto speed = sim::parseReplaySpeed(next);
+      if (!speed) {
+        std::fprintf(stderr, "ostrel-sim: --speed takes a number above 0 (0.5, 2, 10, ...), not '%s'\n", next);
+        exitCode = 2;
+        return std::nullopt;
+      }
+      o.speed = *speed;
       ++i;
     } else if (arg == "--remote" && next != nullptr && number(next, 127) && *number(next, 127) != 0) {
       o.remote = static_cast<std::uint8_t>(*number(next, 127));
@@ -161,6 +186,7 @@ std::optional<Options> parse(int argc, char** argv, int& exitCode) {
   if (slot) {
     if (const std::string error = joinSlot(*slot, o); !error.empty()) return bad(error);
   }
+  if (!o.replay.empty() && !o.nodesGiven) o.nodes.clear();  // the trace alone
   return o;
 }
 
@@ -197,6 +223,15 @@ int main(int argc, char** argv) {
   sigaddset(&stopSignals, SIGINT);
   sigaddset(&stopSignals, SIGTERM);
   pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+
+  can::TraceReading trace;
+  if (!options->replay.empty()) {
+    trace = can::readTraceFile(options->replay);
+    if (!trace.ok()) {
+      std::fprintf(stderr, "ostrel-sim: %s\n", trace.error.c_str());
+      return 1;
+    }
+  }
 
   const std::uint32_t bitrate = options->rate_kbit * 1000;
   // The devices' own wire: bit-timed when it is the only bus, untimed behind a real device.
@@ -240,9 +275,19 @@ int main(int argc, char** argv) {
         print("%10s  remote    %s\n", "", sim::describe(r, id).c_str());
       });
     }
+    std::unique_ptr<sim::TracePlayer> player;
+    const std::size_t playerEngine = options->replay.empty() ? 0 : host.addEngine();
+    if (!options->replay.empty()) {
+      print("ostrel-sim: playing %s (%zu frames) at speed %g\n", options->replay.c_str(), trace.frames.size(),
+            options->speed);
+      host.runOn(playerEngine, [&](canopen::Engine& engine) {
+        player = std::make_unique<sim::TracePlayer>(engine, std::move(trace.frames), options->speed);
+      });
+    }
     int signal = 0;
     sigwait(&stopSignals, &signal);
     print("ostrel-sim: stopping\n");
+    if (player) host.runOn(playerEngine, [&](canopen::Engine&) { player.reset(); });
   }
   bridge.reset();
   bridgePort.reset();

@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <map>
 #include <utility>
 
 namespace ostrel::library {
@@ -37,10 +38,16 @@ void takePendingSigpipe() {
 
 }  // namespace
 
-std::unique_ptr<FrameTrace> FrameTrace::fromEnvironment() {
+std::shared_ptr<FrameTrace> FrameTrace::fromEnvironment() {
   const char* path = std::getenv("OSTREL_TRACE");
   if (path == nullptr || *path == '\0') return nullptr;
-  return open(path);
+  static std::mutex openMutex;
+  static std::map<std::string, std::weak_ptr<FrameTrace>> open;  // guarded by openMutex
+  const std::lock_guard lock(openMutex);
+  std::weak_ptr<FrameTrace>& known = open[path];
+  std::shared_ptr<FrameTrace> trace = known.lock();
+  if (!trace) known = trace = FrameTrace::open(path);
+  return trace;
 }
 
 std::unique_ptr<FrameTrace> FrameTrace::open(const std::string& path) {
@@ -63,6 +70,7 @@ std::unique_ptr<FrameTrace> FrameTrace::open(const std::string& path) {
 }
 
 FrameTrace::FrameTrace(std::string path, int fd, int wake) : path_(std::move(path)), fd_(fd), wake_(wake) {
+  if (path_.ends_with(".pcapng")) pcapng_.emplace();
   pending_.reserve(kQueueDepth);
   writer_ = std::thread([this] { writeLoop(); });
 }
@@ -85,6 +93,11 @@ std::string FrameTrace::line(std::chrono::microseconds at, std::uint8_t slot, co
   std::snprintf(stamp, sizeof stamp, "(%lld.%06lld) slot%u ", static_cast<long long>(at.count() / 1'000'000),
                 static_cast<long long>(at.count() % 1'000'000), static_cast<unsigned>(slot));
   return stamp + frame.toString() + '\n';
+}
+
+std::string FrameTrace::encode(const Entry& e) {
+  if (!pcapng_) return line(e.at, e.slot, e.frame);
+  return pcapng_->frame(e.at, "slot" + std::to_string(e.slot), e.frame);
 }
 
 void FrameTrace::record(std::chrono::microseconds at, std::uint8_t slot, const can::Frame& frame) {
@@ -137,12 +150,14 @@ void FrameTrace::writeLoop() {
     Counters done;
     std::uint64_t linesInChunk = 0;
     const auto writeOut = [&] {
-      (writeChunk(chunk, stopping) ? done.written : done.dropped) += linesInChunk;
+      const bool written = writeChunk(chunk, stopping);
+      (written ? done.written : done.dropped) += linesInChunk;
+      if (!written && pcapng_) pcapng_->restart();  // the lost blocks may have held the headers
       chunk.clear();
       linesInChunk = 0;
     };
     for (const Entry& e : batch) {
-      const std::string text = line(e.at, e.slot, e.frame);
+      const std::string text = encode(e);
       if (chunk.size() + text.size() > PIPE_BUF) writeOut();
       chunk += text;
       ++linesInChunk;

@@ -1,6 +1,7 @@
 #pragma once
 // The frame trace OSTREL_TRACE names: every frame a slot sends or receives, appended to the file
-// as a candump log line "(seconds.micros) slotN 181#0102".
+// as a candump log line "(seconds.micros) slotN 181#0102", or, for a name ending in .pcapng, as
+// pcapng blocks (can/PcapngWriter.h) with an interface named "slotN" per slot.
 //
 // Tracing never slows, blocks or kills bus work. record() only queues the frame; a writer thread
 // of the trace's own formats and writes the lines. The file is opened and written without
@@ -9,8 +10,10 @@
 // without a SIGPIPE reaching the process (the process's signal disposition is left as it is).
 // The first time the trace cannot be written, one line on standard error says why.
 //
-// Each write holds whole lines and at most PIPE_BUF bytes, so slots tracing to the same file or
-// FIFO never interleave within a line.
+// Each write holds whole lines (or blocks) and at most PIPE_BUF bytes, so slots tracing to the
+// same file or FIFO never interleave within a line. The slots of one process share one trace per
+// file (fromEnvironment), which keeps a pcapng file one section with an interface per slot; when a
+// write of blocks fails, the next begins a new section so that the file still reads.
 
 #include <chrono>
 #include <condition_variable>
@@ -18,11 +21,13 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "can/Frame.h"
+#include "can/PcapngWriter.h"
 
 namespace ostrel::library {
 
@@ -32,13 +37,15 @@ class FrameTrace {
   static constexpr std::size_t kQueueDepth = 4096;
 
   struct Counters {
-    std::uint64_t written = 0;  // lines the file took
-    std::uint64_t dropped = 0;  // lines lost: queue full, write error, reader gone
+    std::uint64_t written = 0;  // frames the file took
+    std::uint64_t dropped = 0;  // frames lost: queue full, write error, reader gone
   };
 
-  // The trace of the file OSTREL_TRACE names; nullptr when it is unset or cannot be opened (the
-  // slot then runs untraced, and standard error says why).
-  static std::unique_ptr<FrameTrace> fromEnvironment();
+  // The trace of the file OSTREL_TRACE names, shared with the other slots tracing to it now;
+  // nullptr when it is unset or cannot be opened (the slot then runs untraced, and standard error
+  // says why).
+  static std::shared_ptr<FrameTrace> fromEnvironment();
+  // A trace of its own on the file.
   static std::unique_ptr<FrameTrace> open(const std::string& path);
 
   // Writes what is queued as far as the file takes it without waiting, drops the rest, closes.
@@ -65,6 +72,7 @@ class FrameTrace {
   };
 
   FrameTrace(std::string path, int fd, int wake);
+  std::string encode(const Entry& entry);  // writer thread
   void writeLoop();
   // Writer thread. False when the file cannot take the chunk (its lines are then dropped).
   bool writeChunk(const std::string& chunk, bool stopping);
@@ -76,6 +84,7 @@ class FrameTrace {
   int fd_;                   // -1 once the trace has ended (reader gone); writer thread only
   const int wake_;           // eventfd: interrupts the writer's wait for a writable file at stop
   bool complained_ = false;  // writer thread only
+  std::optional<can::PcapngWriter> pcapng_;  // writer thread only; empty for a candump log
 
   mutable std::mutex mutex_;
   std::condition_variable queued_;  // the writer waits for entries or the stop

@@ -16,6 +16,14 @@ std::unique_ptr<RunningSlot> RunningSlot::create(const Start& start) {
       s->tap_ = std::make_unique<WireTap>(
           *s->virtualRuntime_, [trace = s->trace_.get(), slot = start.slot](
                                    const can::Frame& frame, canopen::Micros at) { trace->record(at, slot, frame); });
+    // Of the bindings, only a replay has a meaning in virtual time: the trace plays in it.
+    const SlotChoice choice = slotBinding(start.slot);
+    if (isReplayBinding(choice.binding)) {
+      auto source = readReplaySource(start.slot, choice);
+      if (!source) return nullptr;
+      s->replayHost_ = std::make_unique<VirtualEngineHost>(*s->virtualRuntime_);
+      s->replay_ = std::make_unique<TraceReplay>(*s->replayHost_, std::move(*source));
+    }
     return s;
   }
   s->bus_ = openSlotBus(start.slot, slotBinding(start.slot), start.bitrate_bps);
@@ -34,7 +42,8 @@ bool RunningSlot::startServices() {
     master_ = std::make_unique<Master>(runtime_->engine());
     if (isDevice()) device_ = std::make_unique<DeviceSide>(runtime_->engine(), start_.ownNodeId, handlers_);
   });
-  return !start_.simulatedDevices || startSimulatedNetwork();
+  // A replayed bus holds what was recorded, and no simulated device besides.
+  return !start_.simulatedDevices || replay_ || startSimulatedNetwork();
 }
 
 bool RunningSlot::startSimulatedNetwork() {

@@ -16,6 +16,7 @@
 #include "platform/ostrel/Master.h"
 #include "platform/ostrel/SlotBinding.h"
 #include "platform/ostrel/SlotRuntime.h"
+#include "platform/ostrel/TraceReplay.h"
 #include "platform/ostrel/TracedBus.h"
 #include "platform/ostrel/VirtualRuntime.h"
 #include "platform/ostrel/WireTap.h"
@@ -87,12 +88,14 @@ class RunningSlot {
 
   const Start start_;
   // Declared in the order of need: each outlives what follows it.
-  std::unique_ptr<FrameTrace> trace_;
+  std::shared_ptr<FrameTrace> trace_;
   std::unique_ptr<SlotBus> bus_;          // real time
   std::unique_ptr<TracedBus> tracedBus_;  // real time, traced
   std::unique_ptr<SlotRuntime> runtime_;
   VirtualRuntime* virtualRuntime_ = nullptr;  // runtime_, in virtual time
   std::unique_ptr<WireTap> tap_;              // virtual time, traced
+  std::unique_ptr<sim::EngineHost> replayHost_;  // virtual time, bound to a replay
+  std::unique_ptr<TraceReplay> replay_;
   InstalledHandlers handlers_;
   std::unique_ptr<Master> master_;      // engine context
   std::unique_ptr<DeviceSide> device_;  // engine context

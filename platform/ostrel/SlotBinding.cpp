@@ -5,6 +5,9 @@
 #include <array>
 #include <mutex>
 
+#include "can/TraceFile.h"
+#include "sim/TracePlayer.h"
+
 #ifdef OSTREL_WITH_QT
 #include "can/qt/QtCanBus.h"
 #endif
@@ -36,6 +39,31 @@ class QtSlotBus final : public SlotBus {
 };
 #endif
 
+// The slot's engine hears the recorded frames on an untimed wire, which the trace's player shares.
+// The trace plays from the moment the slot listens, so that its first frames are heard.
+class ReplaySlotBus final : public SlotBus, private can::Bus {
+ public:
+  explicit ReplaySlotBus(ReplaySource source) : port_(wire_.attach()), source_(std::move(source)) {}
+  can::Bus& bus() override { return *this; }
+
+ private:
+  bool send(const can::Frame& frame) override { return port_->send(frame); }
+  void setReceiver(can::BusReceiver* receiver) override {
+    port_->setReceiver(receiver);
+    if (receiver != nullptr && !replay_) replay_ = std::make_unique<TraceReplay>(host_, std::move(source_));
+  }
+  can::BusState state() const override { return port_->state(); }
+
+  can::SimulatedBus wire_{{.bitrate_bps = 0, .clock = can::SimulatedBus::Clock::Real}};
+  std::unique_ptr<can::SimulatedEndpoint> port_;
+  sim::ThreadedEngineHost host_{wire_};
+  ReplaySource source_;
+  std::unique_ptr<TraceReplay> replay_;  // first to go: the player stops before its engine
+};
+
+constexpr std::string_view kReplayPrefix = "replay:";
+constexpr std::string_view kSpeedOption = ",speed=";
+
 std::mutex commandLineMutex;
 std::array<std::optional<std::string>, kSlotCount> commandLine;  // guarded by commandLineMutex
 
@@ -61,6 +89,36 @@ SlotChoice slotBinding(std::uint8_t slot) {
   return chooseSlotBinding(slot, given);
 }
 
+bool isReplayBinding(const std::string& binding) { return binding.starts_with(kReplayPrefix); }
+
+std::optional<ReplaySource> readReplaySource(std::uint8_t slot, const SlotChoice& choice) {
+  ReplaySource source;
+  source.path = choice.binding.substr(kReplayPrefix.size());
+  const std::size_t option = source.path.rfind(kSpeedOption);
+  if (option != std::string::npos) {
+    const std::string speed = source.path.substr(option + kSpeedOption.size());
+    source.path.resize(option);
+    const auto parsed = sim::parseReplaySpeed(speed);
+    if (!parsed) {
+      saySlotHasNoBus(slot, choice,
+                      "replay: " + source.path + ": speed '" + speed + "' is not a number above 0 (such as 0.5, 2 or 10)");
+      return std::nullopt;
+    }
+    source.speed = *parsed;
+  }
+  if (source.path.empty()) {
+    saySlotHasNoBus(slot, choice, "replay: names no trace file (replay:<file>[,speed=<factor>])");
+    return std::nullopt;
+  }
+  can::TraceReading reading = can::readTraceFile(source.path);
+  if (!reading.ok()) {
+    saySlotHasNoBus(slot, choice, "replay: " + reading.error);
+    return std::nullopt;
+  }
+  source.frames = std::move(reading.frames);
+  return source;
+}
+
 std::unique_ptr<SlotBus> openSlotBus(std::uint8_t slot, const SlotChoice& choice, std::uint32_t bitrate_bps) {
   if (!choice.bound()) {
     saySlotHasNoBus(slot, choice, choice.error);
@@ -70,8 +128,12 @@ std::unique_ptr<SlotBus> openSlotBus(std::uint8_t slot, const SlotChoice& choice
   if (binding == "sim") return std::make_unique<SimulatedSlotBus>(bitrate_bps);
   // Without the bit-timing model: frames arrive at once, to measure the library itself.
   if (binding == "sim:untimed") return std::make_unique<SimulatedSlotBus>(0);
+  if (isReplayBinding(binding)) {
+    auto source = readReplaySource(slot, choice);
+    return source ? std::make_unique<ReplaySlotBus>(std::move(*source)) : nullptr;
+  }
   if (binding.find(':') == std::string::npos) {
-    saySlotHasNoBus(slot, choice, "'" + binding + "' is not sim, sim:untimed or plugin:interface");
+    saySlotHasNoBus(slot, choice, "'" + binding + "' is not sim, sim:untimed, plugin:interface or replay:<file>");
     return nullptr;
   }
 #ifdef OSTREL_WITH_QT

@@ -6,6 +6,10 @@
 //   "sim:untimed"       the same without the bit-timing model: frames arrive at once
 //   "plugin:interface"  a Qt SerialBus CAN device, e.g. "socketcan:can0" (when the library is
 //                       built with the Qt transport)
+//   "replay:<file>[,speed=<factor>]"
+//                       a player of a recorded trace (candump log or pcapng, as the frame trace
+//                       writes them), at the recorded pace divided by the factor (default 1);
+//                       see TraceReplay.h. A slot in virtual time plays it in virtual time.
 // Anything else, or a device that does not open, leaves the slot without a bus.
 
 #include <cstdint>
@@ -16,6 +20,7 @@
 #include "can/Bus.h"
 #include "can/SimulatedBus.h"
 #include "platform/ostrel/SlotConfig.h"
+#include "platform/ostrel/TraceReplay.h"
 
 namespace ostrel::library {
 
@@ -32,6 +37,12 @@ class SlotBus {
   // The simulated wire behind the bus; nullptr for a real bus.
   virtual can::SimulatedBus* simulatedWire() { return nullptr; }
 };
+
+// Whether the binding is of the replay: kind, well formed or not.
+bool isReplayBinding(const std::string& binding);
+// The trace a replay: binding names, read and checked; nullopt, after one line on standard error
+// saying why, when the binding is malformed or its file holds no trace to play.
+std::optional<ReplaySource> readReplaySource(std::uint8_t slot, const SlotChoice& choice);
 
 // The bus a binding names at the given rate; nullptr when there is none to be had (the slot is
 // unbound, or its bus does not open), after one line on standard error saying why.

@@ -7,6 +7,7 @@
 #include <regex>
 #include <sstream>
 
+#include "can/PcapngReader.h"
 #include "can/SimulatedBus.h"
 #include "platform/ostrel/Testing.h"
 #include "platform/ostrel/TracedBus.h"
@@ -106,6 +107,37 @@ TEST(TracedBus, TracesFramesBothWaysInWallClockTime) {
   EXPECT_EQ(lines[0].slot, "slot4");
   const double now = std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
   EXPECT_NEAR(lines[0].seconds, now, 60.0);
+}
+
+// Slots of one process tracing to one pcapng file share its writer: one section, in which each
+// slot is an interface named after it, so that the file reads as a whole.
+TEST(FrameTrace, SlotsTracingToOnePcapngFileShareOneSection) {
+  const std::filesystem::path path = testFilePath(".pcapng");
+  std::filesystem::remove(path);
+  ::setenv("OSTREL_TRACE", path.c_str(), 1);
+  {
+    const auto slot0 = FrameTrace::fromEnvironment();
+    const auto slot5 = FrameTrace::fromEnvironment();
+    ASSERT_TRUE(slot0 && slot5);
+    slot0->record(1s, 0, *can::Frame::parse("181#01"));
+    slot5->record(2s, 5, *can::Frame::parse("185#05"));
+    slot0->record(3s, 0, *can::Frame::parse("701#R"));
+    ASSERT_TRUE(slot0->flush(10s) && slot5->flush(10s));
+  }
+  ::unsetenv("OSTREL_TRACE");
+  std::ifstream in(path, std::ios::binary);
+  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::filesystem::remove(path);
+  const can::TraceReading read = can::parsePcapng(bytes, path);
+  ASSERT_TRUE(read.ok()) << read.error;
+  std::vector<std::string> frames;
+  for (const can::RecordedFrame& r : read.frames) frames.push_back(r.frame.toString());
+  EXPECT_EQ(frames, (std::vector<std::string>{"181#01", "185#05", "701#R"}));
+  std::size_t sections = 0;
+  for (std::size_t at = 0; (at = bytes.find(can::kPcapngMagic, at)) != std::string::npos; at += 4) ++sections;
+  EXPECT_EQ(sections, 1u);
+  EXPECT_NE(bytes.find("slot0"), std::string::npos);
+  EXPECT_NE(bytes.find("slot5"), std::string::npos);
 }
 
 // OSTREL_TRACE naming a FIFO whose reader the test controls.

@@ -111,6 +111,9 @@ TEST_F(SimSlotOption, ASlotThatNamesNoBusEndsItWithOneLineAndTheUsage) {
       {"--slot 8=sim", "--slot 8=sim: '8' is not a slot (0 to 7)"},
       {"--slot 0=", "--slot 0= has no binding"},
       {"--slot 0=can0", "--slot 0=can0: 'can0' (--slot) is not sim, sim:untimed or plugin:interface"},
+      {"--slot 0=replay:/tmp/t.log",
+       "--slot 0=replay:/tmp/t.log: replay:/tmp/t.log (--slot) is a trace, not a bus to join; play it onto a bus "
+       "with --replay FILE"},
       {"--slot 1", "--slot 1: " + slotsFile() + ":2: slot 1 is bound twice"},
       {"--slot 0=sim --slot 1=sim", "--slot given twice: the devices join one bus"},
       {"--slot=0=sim virtualcan:can0", "both --slot and virtualcan:can0: the devices join one bus"},

@@ -1,0 +1,73 @@
+// Trace files by what they are: either format found by its content (or a .pcapng name), and
+// anything that is not a readable regular file refused at once, a FIFO without a writer included.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "can/PcapngWriter.h"
+#include "can/TraceFile.h"
+
+namespace ostrel::can {
+namespace {
+
+namespace fs = std::filesystem;
+
+class TraceFiles : public ::testing::Test {
+ protected:
+  TraceFiles() : dir_(fs::temp_directory_path() / ("ostrel-tracefile-" + std::to_string(::getpid()))) {
+    fs::create_directories(dir_);
+  }
+  ~TraceFiles() override { fs::remove_all(dir_); }
+  std::string write(const char* name, const std::string& bytes) {
+    const fs::path path = dir_ / name;
+    std::ofstream(path, std::ios::binary) << bytes;
+    return path;
+  }
+  fs::path dir_;
+};
+
+TEST_F(TraceFiles, FindTheFormatByContentOrPcapngName) {
+  PcapngWriter writer;
+  const std::string pcapng = writer.frame(std::chrono::microseconds{7}, "slot0", *Frame::parse("181#01"));
+  const std::vector<RecordedFrame> one{{std::chrono::microseconds{7}, *Frame::parse("181#01")}};
+  for (const char* name : {"trace.pcapng", "trace.log", "trace"}) {
+    const TraceReading r = readTraceFile(write(name, pcapng));
+    ASSERT_TRUE(r.ok()) << name << ": " << r.error;
+    EXPECT_EQ(r.frames, one) << name;
+  }
+  EXPECT_EQ(readTraceFile(write("trace.log", "(0.000007) slot0 181#01\n")).frames, one);
+  // A trace that recorded nothing is empty in either format.
+  for (const char* name : {"empty.pcapng", "empty.log"}) {
+    const TraceReading r = readTraceFile(write(name, ""));
+    EXPECT_TRUE(r.ok() && r.frames.empty()) << name << ": " << r.error;
+  }
+  const TraceReading cut = readTraceFile(write("cut.pcapng", "\x0A\x0D"));
+  EXPECT_NE(cut.error.find("cut.pcapng: at byte 0: truncated"), std::string::npos) << cut.error;
+}
+
+TEST_F(TraceFiles, RefuseWhatIsNotAReadableRegularFile) {
+  const std::string fifo = dir_ / "fifo";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const std::string unreadable = write("unreadable.log", "(0.000001) slot0 181#01\n");
+  fs::permissions(unreadable, fs::perms::none);
+  struct Case {
+    std::string path;
+    const char* says;
+  };
+  std::vector<Case> cases{{dir_ / "missing.log", "No such file or directory"},
+                          {dir_, "a directory, not a trace file"},
+                          {fifo, "a FIFO, not a trace file"},
+                          {"/dev/null", "a device, not a trace file"}};
+  if (::geteuid() != 0) cases.push_back({unreadable, "Permission denied"});  // root reads it anyway
+  for (const Case& c : cases) {
+    const TraceReading r = readTraceFile(c.path);
+    EXPECT_EQ(r.error, c.path + ": " + c.says);
+    EXPECT_TRUE(r.frames.empty()) << c.path;
+  }
+}
+
+}  // namespace
+}  // namespace ostrel::can

@@ -1,0 +1,48 @@
+#pragma once
+// A slot's bus as the player of a recorded trace (the replay: binding). The player runs on an
+// engine of its own beside the slot's, on the slot's wire, so the trace plays in the slot's time,
+// virtual or real. The slot hears the recorded frames; what it sends reaches only the replay,
+// which drops and counts it and says once on standard error that it does.
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "can/RecordedFrame.h"
+#include "sim/EngineHost.h"
+
+namespace ostrel::library {
+
+// What a replay: binding names: the trace read from its file, and the speed to play it at.
+struct ReplaySource {
+  std::string path;
+  double speed = 1;
+  std::vector<can::RecordedFrame> frames;
+};
+
+class TraceReplay {
+ public:
+  // Starts playing at once, on a new engine of the host; must be destroyed before the host.
+  TraceReplay(sim::EngineHost& host, ReplaySource source);
+  ~TraceReplay();
+  TraceReplay(const TraceReplay&) = delete;
+  TraceReplay& operator=(const TraceReplay&) = delete;
+
+  // Frames the slot sent, dropped. Any thread.
+  std::uint64_t dropped() const { return dropped_.load(std::memory_order_relaxed); }
+
+ private:
+  struct Player;  // on the engine's context
+  void onSent();
+
+  sim::EngineHost& host_;
+  const std::size_t engine_;
+  const std::string path_;
+  std::atomic<std::uint64_t> dropped_{0};
+  std::unique_ptr<Player> player_;
+};
+
+}  // namespace ostrel::library
