@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "can/SimulatedBus.h"
+#include "log/Categories.h"
 #include "sim/BusBridge.h"
 #include "sim/SimulatedNetwork.h"
 #ifdef OSTREL_HAVE_QT
@@ -169,7 +170,7 @@ int main(int argc, char** argv) {
 #ifdef OSTREL_HAVE_QT
     auto opened = can::QtCanBus::open({.device = options->device, .bitrate_bps = bitrate});
     if (!opened.bus) {
-      std::fprintf(stderr, "ostrel-sim: %s: %s\n", options->device.c_str(), opened.error.c_str());
+      qCWarning(lcCan, "%s", opened.error.c_str());  // names the device
       return 1;
     }
     external = std::move(opened.bus);
@@ -185,7 +186,7 @@ int main(int argc, char** argv) {
     sim::ThreadedEngineHost host(wire);
     sim::SimulatedNetwork network(host, {.devices = options->nodes}, printEvent);
     if (!network.error().empty()) {
-      std::fprintf(stderr, "ostrel-sim: %s\n", network.error().c_str());
+      qCWarning(lcSim, "%s", network.error().c_str());
       return 1;
     }
     // Said once the devices are on the bus: another process may start talking to them now.

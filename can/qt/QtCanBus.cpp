@@ -15,6 +15,7 @@
 #include <utility>
 
 #include "can/qt/QtCanRuntime.h"
+#include "log/Categories.h"
 #include "can/qt/QtFrames.h"
 #include "can/qt/VirtualCanUrl.h"
 
@@ -126,14 +127,18 @@ void QtCanBus::Link::onDeviceState(QCanBusDevice::CanBusDeviceState state) {
     phase_ = Phase::Connected;
     retryDelay_ = bus_.options_.firstRetry;
     bus_.changeState(BusState::Connected);
-    if (firstOutcome_)
+    if (firstOutcome_) {
       std::exchange(firstOutcome_, {})("");
-    else
+    } else {
       ++bus_.counters_.reconnects;
+      qCInfo(lcCan, "%s: connected again", bus_.options_.device.c_str());
+    }
   } else if (state == QCanBusDevice::UnconnectedState) {
     if (phase_ == Phase::Connecting || phase_ == Phase::ClosingAfterError) {
       attemptFailed(lastError_.empty() ? "the connection closed" : lastError_);
     } else if (phase_ == Phase::Connected) {
+      const std::string why = lastError_.empty() ? "" : " (" + lastError_ + ")";
+      qCWarning(lcCan, "%s: connection lost%s; reconnecting", bus_.options_.device.c_str(), why.c_str());
       attemptFailed("connection lost");
     }
   }
@@ -148,6 +153,8 @@ void QtCanBus::Link::attemptFailed(const std::string& why) {
     return;
   }
   bus_.changeState(BusState::Disconnected);
+  qCDebug(lcCan, "%s: not connected (%s); next attempt in %lld ms", bus_.options_.device.c_str(), why.c_str(),
+          static_cast<long long>(retryDelay_.count()));
   phase_ = Phase::WaitingToRetry;
   retryTimer_.start(retryDelay_);
   retryDelay_ = std::min(2 * retryDelay_, bus_.options_.longestRetry);
@@ -227,6 +234,11 @@ QtCanBus::Opened QtCanBus::open(Options options) {
   });
   const std::string error = running ? outcome.get_future().get() : "the Qt I/O thread has stopped";
   if (!error.empty()) return {nullptr, bus->options_.device + ": " + error};
+  if (bus->options_.bitrate_bps != 0)
+    qCDebug(lcCan, "%s: connected, bit rate %u bit/s asked of the plugin", bus->options_.device.c_str(),
+            bus->options_.bitrate_bps);
+  else
+    qCDebug(lcCan, "%s: connected, bit rate left to the device", bus->options_.device.c_str());
   return {std::move(bus), {}};
 }
 

@@ -1,5 +1,6 @@
 #include "platform/ostrel/SlotBinding.h"
 
+#include "log/Categories.h"
 #include "platform/ostrel/LastError.h"
 
 #include <array>
@@ -39,10 +40,10 @@ class QtSlotBus final : public SlotBus {
 std::mutex commandLineMutex;
 std::array<std::optional<std::string>, kSlotCount> commandLine;  // guarded by commandLineMutex
 
-void saySlotHasNoBus(std::uint8_t slot, const SlotChoice& choice, const std::string& why) {
+void saySlotHasNoBus(FoundBy foundBy, std::uint8_t slot, const SlotChoice& choice, const std::string& why) {
   // An unbound slot's reason names its own source.
   const std::string boundBy = choice.bound() ? " (bound by " + choice.source + ")" : "";
-  explainFailure("slot " + std::to_string(slot) + " has no bus" + boundBy + ": " + why);
+  explainFailure(foundBy, "slot " + std::to_string(slot) + " has no bus" + boundBy + ": " + why);
 }
 
 }  // namespace
@@ -63,23 +64,25 @@ SlotChoice slotBinding(std::uint8_t slot) {
 
 std::unique_ptr<SlotBus> openSlotBus(std::uint8_t slot, const SlotChoice& choice, std::uint32_t bitrate_bps) {
   if (!choice.bound()) {
-    saySlotHasNoBus(slot, choice, choice.error);
+    saySlotHasNoBus(lcLibrary, slot, choice, choice.error);
     return nullptr;
   }
   const std::string& binding = choice.binding;
+  qCDebug(lcLibrary, "slot %u bound to %s by %s, at %u bit/s", slot, binding.c_str(), choice.source.c_str(),
+          bitrate_bps);
   if (binding == "sim") return std::make_unique<SimulatedSlotBus>(bitrate_bps);
   // Without the bit-timing model: frames arrive at once, to measure the library itself.
   if (binding == "sim:untimed") return std::make_unique<SimulatedSlotBus>(0);
   if (binding.find(':') == std::string::npos) {
-    saySlotHasNoBus(slot, choice, "'" + binding + "' is not sim, sim:untimed or plugin:interface");
+    saySlotHasNoBus(lcLibrary, slot, choice, "'" + binding + "' is not sim, sim:untimed or plugin:interface");
     return nullptr;
   }
 #ifdef OSTREL_WITH_QT
   auto opened = can::QtCanBus::open({.device = binding, .bitrate_bps = bitrate_bps});
   if (opened.bus) return std::make_unique<QtSlotBus>(std::move(opened.bus));
-  saySlotHasNoBus(slot, choice, opened.error);
+  saySlotHasNoBus(lcCan, slot, choice, opened.error);
 #else
-  saySlotHasNoBus(slot, choice, binding + ": this library is built without Qt CAN devices");
+  saySlotHasNoBus(lcLibrary, slot, choice, binding + ": this library is built without Qt CAN devices");
 #endif
   return nullptr;
 }
