@@ -17,6 +17,7 @@
 #include "can/qt/QtCanRuntime.h"
 #include "log/Categories.h"
 #include "can/qt/QtFrames.h"
+#include "can/qt/SocketCanInterface.h"
 #include "can/qt/VirtualCanUrl.h"
 
 namespace ostrel::can {
@@ -88,7 +89,11 @@ void QtCanBus::Link::attempt() {
   device_ = QCanBus::instance()->createDevice(plugin_, interface_, &error);
   if (device_ == nullptr) return attemptFailed(error.toStdString());
   device_->setParent(this);
-  if (bus_.options_.bitrate_bps != 0)
+  // Qt's socketcan plugin would try a rate (500000 unless told) that the kernel refuses on an
+  // interface that is up: the system's rate stands, checked in open() (SocketCanInterface.h).
+  if (plugin_ == QLatin1String("socketcan"))
+    device_->setConfigurationParameter(QCanBusDevice::BitRateKey, QVariant());
+  else if (bus_.options_.bitrate_bps != 0)
     device_->setConfigurationParameter(QCanBusDevice::BitRateKey, QVariant(bus_.options_.bitrate_bps));
   device_->setConfigurationParameter(QCanBusDevice::ReceiveOwnKey, QVariant(false));
   connect(device_, &QCanBusDevice::stateChanged, this,
@@ -213,6 +218,13 @@ QtCanBus::Opened QtCanBus::open(Options options) {
     const auto parsed = VirtualCanUrl::parse(std::string_view(device).substr(colon + 1));
     if (!parsed.url) return {nullptr, device + ": " + parsed.error};
   }
+  std::string rateWarning;
+  if (device.substr(0, colon) == "socketcan") {
+    const std::string name = device.substr(colon + 1);
+    const SocketCanVerdict verdict = judgeSocketCan(name, options.bitrate_bps, readSocketCanInterface(name));
+    if (!verdict.refusal.empty()) return {nullptr, device + ": " + verdict.refusal};
+    rateWarning = verdict.warning;
+  }
   const QString plugin = QString::fromStdString(device.substr(0, colon));
   const QString interface = QString::fromStdString(device.substr(colon + 1));
 
@@ -234,9 +246,10 @@ QtCanBus::Opened QtCanBus::open(Options options) {
   });
   const std::string error = running ? outcome.get_future().get() : "the Qt I/O thread has stopped";
   if (!error.empty()) return {nullptr, bus->options_.device + ": " + error};
-  if (bus->options_.bitrate_bps != 0)
-    qCDebug(lcCan, "%s: connected, bit rate %u bit/s asked of the plugin", bus->options_.device.c_str(),
-            bus->options_.bitrate_bps);
+  if (!rateWarning.empty())
+    qCWarning(lcCan, "%s: %s", bus->options_.device.c_str(), rateWarning.c_str());
+  else if (bus->options_.bitrate_bps != 0)
+    qCDebug(lcCan, "%s: connected, asking for %u bit/s", bus->options_.device.c_str(), bus->options_.bitrate_bps);
   else
     qCDebug(lcCan, "%s: connected, bit rate left to the device", bus->options_.device.c_str());
   return {std::move(bus), {}};

@@ -14,6 +14,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
+#include <filesystem>
 #include <future>
 #include <mutex>
 #include <string>
@@ -21,6 +22,7 @@
 #include <vector>
 
 #include "can/qt/QtCanRuntime.h"
+#include "can/qt/SocketCanInterface.h"
 #include "can/qt/tests/LoopbackPort.h"
 
 extern char** environ;
@@ -183,6 +185,20 @@ TEST(QtCanBus, OpenExplainsWhyThereIsNoBus) {
     EXPECT_TRUE(opened.error.starts_with(c.explanation)) << opened.error;
     EXPECT_GT(opened.error.size(), c.explanation.size()) << "the reason itself is missing";
   }
+}
+
+// The plugin would bind to a down interface and then fail every write: refused first, with the fix.
+TEST(QtCanBus, ASocketCanInterfaceThatIsDownIsRefusedWithTheCommandThatBringsItUp) {
+  std::string down;
+  for (const auto& entry : std::filesystem::directory_iterator("/sys/class/net")) {
+    const auto now = readSocketCanInterface(entry.path().filename());
+    if (now && now->exists && !now->up) down = entry.path().filename();
+  }
+  if (down.empty()) GTEST_SKIP() << "no network interface is down here";
+  const auto opened = QtCanBus::open({.device = "socketcan:" + down, .bitrate_bps = 250'000});
+  EXPECT_EQ(opened.bus, nullptr);
+  EXPECT_EQ(opened.error, "socketcan:" + down + ": the interface is down; bring it up with: ip link set " + down +
+                              " up type can bitrate 250000 (as root)");
 }
 
 // What ostrel-sim --interfaces shows: virtualcan is always there, with its two channels.
