@@ -46,6 +46,15 @@ void saySlotHasNoBus(FoundBy foundBy, std::uint8_t slot, const SlotChoice& choic
   explainFailure(foundBy, "slot " + std::to_string(slot) + " has no bus" + boundBy + ": " + why);
 }
 
+// Said once the bus is there: for a program without Qt, the first Qt object on its own thread must
+// come after the Qt CAN thread made the application object (QtCanRuntime.h), and this line makes one.
+std::unique_ptr<SlotBus> sayBound(std::uint8_t slot, const SlotChoice& choice, std::uint32_t bitrate_bps,
+                                  std::unique_ptr<SlotBus> bus) {
+  qCDebug(lcLibrary, "slot %u bound to %s by %s, at %u bit/s", slot, choice.binding.c_str(), choice.source.c_str(),
+          bitrate_bps);
+  return bus;
+}
+
 }  // namespace
 
 void setCommandLineBinding(std::uint8_t slot, std::optional<std::string> binding) {
@@ -68,18 +77,16 @@ std::unique_ptr<SlotBus> openSlotBus(std::uint8_t slot, const SlotChoice& choice
     return nullptr;
   }
   const std::string& binding = choice.binding;
-  qCDebug(lcLibrary, "slot %u bound to %s by %s, at %u bit/s", slot, binding.c_str(), choice.source.c_str(),
-          bitrate_bps);
-  if (binding == "sim") return std::make_unique<SimulatedSlotBus>(bitrate_bps);
+  if (binding == "sim") return sayBound(slot, choice, bitrate_bps, std::make_unique<SimulatedSlotBus>(bitrate_bps));
   // Without the bit-timing model: frames arrive at once, to measure the library itself.
-  if (binding == "sim:untimed") return std::make_unique<SimulatedSlotBus>(0);
+  if (binding == "sim:untimed") return sayBound(slot, choice, bitrate_bps, std::make_unique<SimulatedSlotBus>(0));
   if (binding.find(':') == std::string::npos) {
     saySlotHasNoBus(lcLibrary, slot, choice, "'" + binding + "' is not sim, sim:untimed or plugin:interface");
     return nullptr;
   }
 #ifdef OSTREL_WITH_QT
   auto opened = can::QtCanBus::open({.device = binding, .bitrate_bps = bitrate_bps});
-  if (opened.bus) return std::make_unique<QtSlotBus>(std::move(opened.bus));
+  if (opened.bus) return sayBound(slot, choice, bitrate_bps, std::make_unique<QtSlotBus>(std::move(opened.bus)));
   saySlotHasNoBus(lcCan, slot, choice, opened.error);
 #else
   saySlotHasNoBus(lcLibrary, slot, choice, binding + ": this library is built without Qt CAN devices");
