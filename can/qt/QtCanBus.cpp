@@ -29,7 +29,8 @@ class QtCanBus::Link final : public QObject {
   using FirstOutcome = std::function<void(const std::string& error)>;
 
   Link(QtCanBus& bus, QString plugin, QString interface, FirstOutcome firstOutcome)
-      : bus_(bus),
+      : QObject(QtCanRuntime::instance().parentOnIoThread()),
+        bus_(bus),
         plugin_(std::move(plugin)),
         interface_(std::move(interface)),
         firstOutcome_(std::move(firstOutcome)),
@@ -257,7 +258,8 @@ QtCanBus::Opened QtCanBus::open(Options options) {
 
 QtCanBus::~QtCanBus() {
   if (link_ == nullptr) return;
-  // After exit has stopped the I/O thread the link is left to the process's end.
+  // Once the I/O thread has stopped (at exit, or with the program's application object) the link
+  // has gone with it (QtCanRuntime::parentOnIoThread).
   QtCanRuntime::instance().run([this] { delete link_; });
 }
 

@@ -78,6 +78,8 @@ void QtCanRuntime::loop(std::promise<void>& ready) {
     privateApplication = new QCoreApplication(argc, argv);
     madeApplication_ = true;
     qAddPreRoutine(refuseAnotherApplication);
+  } else {
+    qAddPostRoutine(stopAtExit);
   }
   qCDebug(lcCan, madeApplication_ ? "Qt CAN devices on a thread of their own, with an application object of ours"
                                   : "Qt CAN devices on a thread of their own, with the program's application object");

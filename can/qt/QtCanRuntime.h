@@ -13,7 +13,9 @@
 // a Qt object for the main one, so the library logs nothing on the caller's thread before the
 // first bus opens (else Qt warns that the application object is not on the main thread). Qt allows one application object,
 // so a program that makes its own after that is stopped at once with a message saying to make
-// it before the first bus opens (left alone, it would hang or crash in Qt later).
+// it before the first bus opens (left alone, it would hang or crash in Qt later). The program's
+// application object, when it goes, stops the thread first: without one, Qt delivers no more
+// events to it (a bus closed after that is left to the process's end).
 // The thread is stopped by exit handlers, before the plugins' own statics go away.
 
 #include <deque>
@@ -43,6 +45,9 @@ class QtCanRuntime {
   bool onIoThread() const { return std::this_thread::get_id() == thread_.get_id(); }
   // Whether the runtime made the application object (the program had none).
   bool madeApplication() const { return madeApplication_; }
+  // I/O thread only: the parent for objects that must go with the thread when it stops before
+  // their owners do (the program's application object went first).
+  QObject* parentOnIoThread() const { return context_; }
 
   // I/O thread only: call after each attempt to connect `device` ("plugin:interface"), once the
   // plugin's process-wide objects for it exist (virtualcan makes its server on the first

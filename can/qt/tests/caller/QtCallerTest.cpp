@@ -67,15 +67,31 @@ TEST(QtCaller, TheDevicesUseTheProgramsApplicationObject) {
   client.bus->setReceiver(nullptr);
 }
 
+// A program that ends without closing its buses (IoResponder leaves its slot running): its
+// application object goes first, and Qt delivers no more events to the buses' thread after it.
+void openThenDropTheApplicationFirst(const std::string& device) {
+  auto opened = QtCanBus::open({.device = device});
+  if (!opened.bus) std::exit(2);
+  delete programsApplication;
+  opened.bus.reset();
+  std::exit(0);  // and through the exit handlers
+}
+
+TEST(QtCallerDeathTest, TheProgramsApplicationObjectGoingFirstStopsTheBusesThreadWithoutAHang) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  const std::uint16_t port = test::freeLoopbackPort();
+  ASSERT_NE(port, 0);
+  EXPECT_EXIT(openThenDropTheApplicationFirst("virtualcan:tcp://127.0.0.1:" + std::to_string(port) + "/can0"),
+              ::testing::ExitedWithCode(0), "");
+}
+
 }  // namespace
 }  // namespace ostrel::can
 
 int main(int argc, char** argv) {
   ::testing::InitGoogleTest(&argc, argv);
-  QCoreApplication application(argc, argv);
-  ostrel::can::programsApplication = &application;
+  ostrel::can::programsApplication = new QCoreApplication(argc, argv);
   const int failed = RUN_ALL_TESTS();
-  // The buses' I/O thread stops at exit, after the application object: end here, as a program
-  // that closed its buses would.
-  std::exit(failed);
+  delete ostrel::can::programsApplication;
+  return failed;
 }
