@@ -15,10 +15,10 @@
 #include <utility>
 
 #include "can/qt/QtCanRuntime.h"
-#include "log/Categories.h"
 #include "can/qt/QtFrames.h"
 #include "can/qt/SocketCanInterface.h"
 #include "can/qt/VirtualCanUrl.h"
+#include "log/Categories.h"
 
 namespace ostrel::can {
 

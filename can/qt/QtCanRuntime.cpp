@@ -1,7 +1,5 @@
 #include "can/qt/QtCanRuntime.h"
 
-#include "log/Categories.h"
-
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QMessageLogger>
@@ -13,6 +11,8 @@
 #include <mutex>
 #include <future>
 #include <utility>
+
+#include "log/Categories.h"
 
 namespace ostrel::can {
 namespace {
