@@ -144,7 +144,7 @@ void QtCanBus::Link::onDeviceState(QCanBusDevice::CanBusDeviceState state) {
       attemptFailed(lastError_.empty() ? "the connection closed" : lastError_);
     } else if (phase_ == Phase::Connected) {
       const std::string why = lastError_.empty() ? "" : " (" + lastError_ + ")";
-      qCWarning(lcCan, "%s: connection lost%s; reconnecting", bus_.options_.device.c_str(), why.c_str());
+      qCWarning(lcCan, "%s: connection lost; reconnecting%s", bus_.options_.device.c_str(), why.c_str());
       attemptFailed("connection lost");
     }
   }

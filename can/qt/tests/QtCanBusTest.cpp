@@ -1,5 +1,7 @@
 #include "can/qt/QtCanBus.h"
 
+#include <QLoggingCategory>
+
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -24,6 +26,7 @@
 #include "can/qt/QtCanRuntime.h"
 #include "can/qt/SocketCanInterface.h"
 #include "can/qt/tests/LoopbackPort.h"
+#include "log/testing/CapturedMessages.h"
 
 extern char** environ;
 
@@ -271,6 +274,8 @@ TEST(QtCanBus, ReconnectsWhenTheServerProcessDies) {
   const std::string url = virtualBus(port);
   auto first = std::make_unique<PeerProcess>(url);
   ASSERT_TRUE(first->waitReady());
+  QLoggingCategory::setFilterRules("ostrel.can.info=true");
+  const ostrel::test::CapturedMessages messages;
   auto opened = QtCanBus::open({.device = "virtualcan:" + url});
   ASSERT_NE(opened.bus, nullptr) << opened.error;
   QtCanBus& bus = *opened.bus;
@@ -299,6 +304,13 @@ TEST(QtCanBus, ReconnectsWhenTheServerProcessDies) {
   EXPECT_EQ(inbox.states(), (std::vector<BusState>{BusState::Disconnected, BusState::Connected}));
   EXPECT_EQ(bus.counters().reconnects, 1U);
   bus.setReceiver(nullptr);
+  // The loss is said once, as a warning, and the return at info level.
+  std::vector<std::pair<QtMsgType, std::string>> said;
+  for (const auto& m : messages.from("ostrel.can")) said.emplace_back(m.type, m.text.substr(0, m.text.find(" (")));
+  QLoggingCategory::setFilterRules({});
+  const std::string device = "virtualcan:" + url;
+  EXPECT_EQ(said, (std::vector<std::pair<QtMsgType, std::string>>{
+                      {QtWarningMsg, device + ": connection lost; reconnecting"}, {QtInfoMsg, device + ": connected again"}}));
 }
 
 }  // namespace
