@@ -16,6 +16,7 @@
 
 #include "can/SimulatedBus.h"
 #include "can/TraceFile.h"
+#include "log/Categories.h"
 #include "platform/ostrel/SlotConfig.h"
 #include "sim/BusBridge.h"
 #include "sim/SimulatedNetwork.h"
@@ -244,7 +245,7 @@ int main(int argc, char** argv) {
 #ifdef OSTREL_HAVE_QT
     auto opened = can::QtCanBus::open({.device = options->device, .bitrate_bps = bitrate});
     if (!opened.bus) {
-      std::fprintf(stderr, "ostrel-sim: %s: %s\n", options->device.c_str(), opened.error.c_str());
+      qCWarning(lcCan, "%s", opened.error.c_str());  // names the device
       return 1;
     }
     external = std::move(opened.bus);
@@ -260,7 +261,7 @@ int main(int argc, char** argv) {
     sim::ThreadedEngineHost host(wire);
     sim::SimulatedNetwork network(host, {.devices = options->nodes}, printEvent);
     if (!network.error().empty()) {
-      std::fprintf(stderr, "ostrel-sim: %s\n", network.error().c_str());
+      qCWarning(lcSim, "%s", network.error().c_str());
       return 1;
     }
     // Said once the devices are on the bus: another process may start talking to them now.

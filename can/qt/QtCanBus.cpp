@@ -16,7 +16,9 @@
 
 #include "can/qt/QtCanRuntime.h"
 #include "can/qt/QtFrames.h"
+#include "can/qt/SocketCanInterface.h"
 #include "can/qt/VirtualCanUrl.h"
+#include "log/Categories.h"
 
 namespace ostrel::can {
 
@@ -27,7 +29,8 @@ class QtCanBus::Link final : public QObject {
   using FirstOutcome = std::function<void(const std::string& error)>;
 
   Link(QtCanBus& bus, QString plugin, QString interface, FirstOutcome firstOutcome)
-      : bus_(bus),
+      : QObject(QtCanRuntime::instance().parentOnIoThread()),
+        bus_(bus),
         plugin_(std::move(plugin)),
         interface_(std::move(interface)),
         firstOutcome_(std::move(firstOutcome)),
@@ -87,7 +90,11 @@ void QtCanBus::Link::attempt() {
   device_ = QCanBus::instance()->createDevice(plugin_, interface_, &error);
   if (device_ == nullptr) return attemptFailed(error.toStdString());
   device_->setParent(this);
-  if (bus_.options_.bitrate_bps != 0)
+  // Qt's socketcan plugin would try a rate (500000 unless told) that the kernel refuses on an
+  // interface that is up: the system's rate stands, checked in open() (SocketCanInterface.h).
+  if (plugin_ == QLatin1String("socketcan"))
+    device_->setConfigurationParameter(QCanBusDevice::BitRateKey, QVariant());
+  else if (bus_.options_.bitrate_bps != 0)
     device_->setConfigurationParameter(QCanBusDevice::BitRateKey, QVariant(bus_.options_.bitrate_bps));
   device_->setConfigurationParameter(QCanBusDevice::ReceiveOwnKey, QVariant(false));
   connect(device_, &QCanBusDevice::stateChanged, this,
@@ -126,14 +133,18 @@ void QtCanBus::Link::onDeviceState(QCanBusDevice::CanBusDeviceState state) {
     phase_ = Phase::Connected;
     retryDelay_ = bus_.options_.firstRetry;
     bus_.changeState(BusState::Connected);
-    if (firstOutcome_)
+    if (firstOutcome_) {
       std::exchange(firstOutcome_, {})("");
-    else
+    } else {
       ++bus_.counters_.reconnects;
+      qCInfo(lcCan, "%s: connected again", bus_.options_.device.c_str());
+    }
   } else if (state == QCanBusDevice::UnconnectedState) {
     if (phase_ == Phase::Connecting || phase_ == Phase::ClosingAfterError) {
       attemptFailed(lastError_.empty() ? "the connection closed" : lastError_);
     } else if (phase_ == Phase::Connected) {
+      const std::string why = lastError_.empty() ? "" : " (" + lastError_ + ")";
+      qCWarning(lcCan, "%s: connection lost; reconnecting%s", bus_.options_.device.c_str(), why.c_str());
       attemptFailed("connection lost");
     }
   }
@@ -148,6 +159,8 @@ void QtCanBus::Link::attemptFailed(const std::string& why) {
     return;
   }
   bus_.changeState(BusState::Disconnected);
+  qCDebug(lcCan, "%s: not connected (%s); next attempt in %lld ms", bus_.options_.device.c_str(), why.c_str(),
+          static_cast<long long>(retryDelay_.count()));
   phase_ = Phase::WaitingToRetry;
   retryTimer_.start(retryDelay_);
   retryDelay_ = std::min(2 * retryDelay_, bus_.options_.longestRetry);
@@ -206,6 +219,13 @@ QtCanBus::Opened QtCanBus::open(Options options) {
     const auto parsed = VirtualCanUrl::parse(std::string_view(device).substr(colon + 1));
     if (!parsed.url) return {nullptr, device + ": " + parsed.error};
   }
+  std::string rateWarning;
+  if (device.substr(0, colon) == "socketcan") {
+    const std::string name = device.substr(colon + 1);
+    const SocketCanVerdict verdict = judgeSocketCan(name, options.bitrate_bps, readSocketCanInterface(name));
+    if (!verdict.refusal.empty()) return {nullptr, device + ": " + verdict.refusal};
+    rateWarning = verdict.warning;
+  }
   const QString plugin = QString::fromStdString(device.substr(0, colon));
   const QString interface = QString::fromStdString(device.substr(colon + 1));
 
@@ -227,12 +247,19 @@ QtCanBus::Opened QtCanBus::open(Options options) {
   });
   const std::string error = running ? outcome.get_future().get() : "the Qt I/O thread has stopped";
   if (!error.empty()) return {nullptr, bus->options_.device + ": " + error};
+  if (!rateWarning.empty())
+    qCWarning(lcCan, "%s: %s", bus->options_.device.c_str(), rateWarning.c_str());
+  else if (bus->options_.bitrate_bps != 0)
+    qCDebug(lcCan, "%s: connected, asking for %u bit/s", bus->options_.device.c_str(), bus->options_.bitrate_bps);
+  else
+    qCDebug(lcCan, "%s: connected, bit rate left to the device", bus->options_.device.c_str());
   return {std::move(bus), {}};
 }
 
 QtCanBus::~QtCanBus() {
   if (link_ == nullptr) return;
-  // After exit has stopped the I/O thread the link is left to the process's end.
+  // Once the I/O thread has stopped (at exit, or with the program's application object) the link
+  // has gone with it (QtCanRuntime::parentOnIoThread).
   QtCanRuntime::instance().run([this] { delete link_; });
 }
 

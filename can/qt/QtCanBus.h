@@ -74,8 +74,8 @@ class QtCanBus final : public Bus {
   };
   static std::vector<Plugin> installedPlugins();
 
-  // Closes the device; no callback runs once this returns. Destroy buses before the program's
-  // QApplication, and before exit.
+  // Closes the device; no callback runs once this returns. After the program's QApplication has
+  // gone, or exit has begun, the device went with the I/O thread (QtCanRuntime.h).
   ~QtCanBus() override;
   QtCanBus(const QtCanBus&) = delete;
   QtCanBus& operator=(const QtCanBus&) = delete;

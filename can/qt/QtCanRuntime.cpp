@@ -2,13 +2,17 @@
 
 #include <QCoreApplication>
 #include <QEventLoop>
+#include <QMessageLogger>
 #include <QObject>
 
+#include <atomic>
 #include <cstdlib>
 #include <functional>
 #include <mutex>
 #include <future>
 #include <utility>
+
+#include "log/Categories.h"
 
 namespace ostrel::can {
 namespace {
@@ -37,6 +41,19 @@ class Wakeup final : public QObject {
   std::function<void()> onWake_;
 };
 
+// The application object the runtime made, if it made one.
+std::atomic<QCoreApplication*> privateApplication{nullptr};
+
+// Run by Qt as each application object is made (and at once when registered): a second one,
+// made by the program after the runtime made its own, cannot work beside it.
+void refuseAnotherApplication() {
+  const QCoreApplication* made = privateApplication.load();
+  if (made == nullptr || QCoreApplication::instance() == made) return;
+  QMessageLogger(nullptr, 0, nullptr, lcCan().categoryName())
+      .fatal("the program made its Qt application object after a Qt CAN bus had opened, for which the library "
+             "had made one of its own (Qt allows one): make the QApplication before the first bus opens");
+}
+
 }  // namespace
 
 QtCanRuntime& QtCanRuntime::instance() {
@@ -58,8 +75,14 @@ void QtCanRuntime::loop(std::promise<void>& ready) {
     static int argc = 1;
     static char name[] = "ostrel-can";
     static char* argv[] = {name, nullptr};
-    new QCoreApplication(argc, argv);
+    privateApplication = new QCoreApplication(argc, argv);
+    madeApplication_ = true;
+    qAddPreRoutine(refuseAnotherApplication);
+  } else {
+    qAddPostRoutine(stopAtExit);
   }
+  qCDebug(lcCan, madeApplication_ ? "Qt CAN devices on a thread of their own, with an application object of ours"
+                                  : "Qt CAN devices on a thread of their own, with the program's application object");
   QEventLoop eventLoop;
   Wakeup context(mutex_, [this] { runPosted(); });
   context_ = &context;

@@ -6,10 +6,17 @@
 // in the thread that opened the first loopback device and relays for every process on its port.
 // Were that thread to end, the port would stay open and silently relay nothing.
 //
-// Qt wants an application object for event loops and plugin loading. When the program has none
-// (the engine's executor, tests, a console tool), the runtime creates a QCoreApplication on its
-// own thread and keeps it to the end. A Qt program must create its QApplication before the first
-// bus opens. The thread is stopped by exit handlers, before the plugins' own statics go away.
+// Qt wants an application object for event loops and plugin loading. A program that runs Qt has
+// one when the first bus opens: the thread uses it (an event loop of its own needs no second
+// one). A program without Qt (the engine's executor, tests, a console tool) gets a private
+// QCoreApplication, made on this thread and kept to the end; Qt takes the first thread that makes
+// a Qt object for the main one, so the library logs nothing on the caller's thread before the
+// first bus opens (else Qt warns that the application object is not on the main thread). Qt allows one application object,
+// so a program that makes its own after that is stopped at once with a message saying to make
+// it before the first bus opens (left alone, it would hang or crash in Qt later). The program's
+// application object, when it goes, stops the thread first: without one, Qt delivers no more
+// events to it (a bus closed after that is left to the process's end).
+// The thread is stopped by exit handlers, before the plugins' own statics go away.
 
 #include <deque>
 #include <future>
@@ -36,6 +43,11 @@ class QtCanRuntime {
   // Runs `task` on the I/O thread and waits for it; inline when already on it. False once stopped.
   bool run(const Task& task);
   bool onIoThread() const { return std::this_thread::get_id() == thread_.get_id(); }
+  // Whether the runtime made the application object (the program had none).
+  bool madeApplication() const { return madeApplication_; }
+  // I/O thread only: the parent for objects that must go with the thread when it stops before
+  // their owners do (the program's application object went first).
+  QObject* parentOnIoThread() const { return context_; }
 
   // I/O thread only: call after each attempt to connect `device` ("plugin:interface"), once the
   // plugin's process-wide objects for it exist (virtualcan makes its server on the first
@@ -52,6 +64,7 @@ class QtCanRuntime {
   static void stopAtExit();
 
   std::thread thread_;
+  bool madeApplication_ = false;  // set before the constructor returns
   QObject* context_ = nullptr;  // lives on the I/O thread; receives the wake-ups
   QEventLoop* loop_ = nullptr;
   std::mutex mutex_;

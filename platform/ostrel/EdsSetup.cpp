@@ -1,7 +1,7 @@
 #include "platform/ostrel/EdsSetup.h"
 
+#include "log/Categories.h"
 #include "platform/ostrel/LastError.h"
-
 
 #include "canopen/EmcyProducer.h"
 #include "canopen/Eds.h"
@@ -26,11 +26,11 @@ std::uint16_t emcyCobId(const canopen::ObjectDictionary& od, std::uint8_t nodeId
   return canopen::defaultEmcyCobId(nodeId);
 }
 
-// The reason goes where the library's warnings go (the C operations return only the code), with the file's
-// path unless the reason names it already.
+// The reader's reason goes out in the protocol's category (the C operations return only the code), with
+// the file's path unless the reason names it already.
 void warnRefused(const std::filesystem::path& path, const std::string& reason) {
   const std::string where = reason.find(path.string()) == std::string::npos ? path.string() + ": " : "";
-  explainFailure("Ostrel_NodeAddWithEds: " + where + reason);
+  explainFailure(lcCanopen, "Ostrel_NodeAddWithEds: " + where + reason);
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "platform/ostrel/FrameTrace.h"
 
+#include "log/Categories.h"
+
 #include <fcntl.h>
 #include <poll.h>
 #include <pthread.h>
@@ -55,14 +57,13 @@ std::unique_ptr<FrameTrace> FrameTrace::open(const std::string& path) {
   const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NONBLOCK | O_NOCTTY, 0644);
   if (fd < 0) {
     const int error = errno;
-    std::fprintf(stderr, "ostrel: frame trace %s cannot be opened: %s%s; tracing nothing\n", path.c_str(),
-                 std::strerror(error), error == ENXIO ? " (a FIFO with no reader)" : "");
+    qCWarning(lcLibrary, "frame trace %s cannot be opened: %s%s; tracing nothing", path.c_str(), std::strerror(error),
+              error == ENXIO ? " (a FIFO with no reader)" : "");
     return nullptr;
   }
   const int wake = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
   if (wake < 0) {
-    std::fprintf(stderr, "ostrel: frame trace %s: no writer: %s; tracing nothing\n", path.c_str(),
-                 std::strerror(errno));
+    qCWarning(lcLibrary, "frame trace %s: no writer: %s; tracing nothing", path.c_str(), std::strerror(errno));
     ::close(fd);
     return nullptr;
   }
@@ -227,7 +228,7 @@ void FrameTrace::giveUp(const std::string& why) {
 
 void FrameTrace::complain(const std::string& why) {
   if (std::exchange(complained_, true)) return;
-  std::fprintf(stderr, "ostrel: frame trace %s: %s\n", path_.c_str(), why.c_str());
+  qCWarning(lcLibrary, "frame trace %s: %s", path_.c_str(), why.c_str());
 }
 
 }  // namespace ostrel::library

@@ -1,9 +1,9 @@
 #include "platform/ostrel/LastError.h"
 
+#include "log/Categories.h"
 #include "platform/ostrel/SlotCount.h"
 
 #include <array>
-#include <cstdio>
 #include <mutex>
 
 namespace ostrel::library {
@@ -25,9 +25,9 @@ std::array<Failure, kSlotCount> lastFailures;  // guarded by mutex
 
 }  // namespace
 
-void explainFailure(const std::string& reason) {
+void explainFailure(FoundBy foundBy, const std::string& reason) {
   explained = reason.size() > kShown ? reason.substr(0, kShown) + "..." : reason;
-  std::fprintf(stderr, "ostrel: %s\n", explained.c_str());
+  qCWarning(foundBy, "%s", explained.c_str());
 }
 
 void endCall(std::optional<std::uint8_t> slot, ResultCode result) {

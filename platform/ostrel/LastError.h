@@ -1,6 +1,8 @@
 #pragma once
 // Why each slot's last failed call failed (Ostrel_LastErrorText), and the one place where the
-// library says a reason on standard error.
+// library says a reason: a warning in the logging category of the layer that found it
+// (log/Categories.h), which Qt's message handler writes to standard error unless the program
+// installed a handler of its own.
 //
 // A reason found on the way (a bus that does not open, a line of an EDS file) is explained by
 // whoever finds it, on the calling thread; the operation frame (Operation.h) then keeps it for the
@@ -12,10 +14,15 @@
 
 #include "platform/ostrel/ResultCode.h"
 
+class QLoggingCategory;
+
 namespace ostrel::library {
 
-// Says `reason` on standard error ("ostrel: ...") and keeps it for the call under way.
-void explainFailure(const std::string& reason);
+// The layer that found a failure, as its logging category (lcCan, lcCanopen, lcLibrary, lcSim).
+using FoundBy = const QLoggingCategory& (*)();
+
+// Says `reason` once, as a warning in `foundBy`'s category, and keeps it for the call under way.
+void explainFailure(FoundBy foundBy, const std::string& reason);
 // The end of a call: a non-zero result becomes the slot's last error (with no slot, the reason is
 // forgotten). Success leaves the slot's last error as it was.
 void endCall(std::optional<std::uint8_t> slot, ResultCode result);

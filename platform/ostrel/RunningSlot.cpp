@@ -1,5 +1,7 @@
 #include "platform/ostrel/RunningSlot.h"
 
+#include "log/Categories.h"
+#include "platform/ostrel/LastError.h"
 #include "platform/ostrel/ThreadedRuntime.h"
 #include "platform/ostrel/VirtualEngineHost.h"
 
@@ -57,7 +59,10 @@ bool RunningSlot::startSimulatedNetwork() {
   std::erase(options.devices, start_.ownNodeId);  // the module is that node itself
   const std::lock_guard lock(networkMutex_);
   network_ = std::make_unique<sim::SimulatedNetwork>(*peerHost_, options);
-  if (!network_->error().empty()) return false;  // the devices' EDS file is missing or broken
+  if (!network_->error().empty()) {  // the devices' EDS file is missing or broken
+    explainFailure(lcSim, "slot " + std::to_string(start_.slot) + "'s simulated devices: " + network_->error());
+    return false;
+  }
   // A module that is a device gets a master on the bus that exercises it now and then.
   if (isDevice()) network_->startRemoteMaster({.nodeId = start_.ownNodeId}, {});
   return true;

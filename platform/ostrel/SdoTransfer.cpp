@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "canopen/LittleEndian.h"
+#include "log/Categories.h"
 
 namespace ostrel::library {
 
@@ -25,9 +26,23 @@ ResultCode codeOf(const canopen::SdoResult& r) {
   }
 }
 
+// Which transfer an outcome belongs to, for the debug line of a failed one.
+struct SdoPeer {
+  const char* direction;  // "upload" or "download"
+  std::uint8_t nodeId;
+};
+
+void sayFailed(const SdoPeer& peer, const canopen::SdoResult& r) {
+  const std::string_view why = canopen::describe(r.abort);
+  qCDebug(lcCanopen, "SDO %s node %u 0x%04X sub %u: %s 0x%08X, %.*s", peer.direction, peer.nodeId, r.index, r.sub,
+          r.abortedByPeer ? "the node aborted with" : "aborted here with", canopen::code(r.abort),
+          static_cast<int>(why.size()), why.data());
+}
+
 // The result's data are valid only during the callback: the outcome takes a copy.
-SdoOutcome outcomeOf(const canopen::SdoResult& r) {
+SdoOutcome outcomeOf(const SdoPeer& peer, const canopen::SdoResult& r) {
   SdoOutcome o{.code = codeOf(r)};
+  if (o.code != ResultCode::Ok) sayFailed(peer, r);
   if (o.code == ResultCode::Ok) o.data.assign(r.data.begin(), r.data.end());
   if (o.code == ResultCode::SdoAborted) {
     const auto abort = canopen::littleEndian32(canopen::code(r.abort));
@@ -43,7 +58,8 @@ const SdoOutcome kStopped{.code = ResultCode::BusUnavailable};
 SdoOutcome sdoUpload(RunningSlot& slot, std::uint8_t nodeId, std::uint16_t index, std::uint8_t sub) {
   return slot.await(kStopped, [&](Master& master, std::function<void(SdoOutcome)> report) {
     master.sdoUpload(nodeId, index, sub,
-                     [report = std::move(report)](const canopen::SdoResult& r) { report(outcomeOf(r)); });
+                     [report = std::move(report), peer = SdoPeer{"upload", nodeId}](
+                         const canopen::SdoResult& r) { report(outcomeOf(peer, r)); });
   });
 }
 
@@ -51,7 +67,8 @@ SdoOutcome sdoDownload(RunningSlot& slot, std::uint8_t nodeId, std::uint16_t ind
                        std::vector<std::uint8_t> data) {
   return slot.await(kStopped, [&](Master& master, std::function<void(SdoOutcome)> report) {
     master.sdoDownload(nodeId, index, sub, std::move(data),
-                       [report = std::move(report)](const canopen::SdoResult& r) { report(outcomeOf(r)); });
+                       [report = std::move(report), peer = SdoPeer{"download", nodeId}](
+                           const canopen::SdoResult& r) { report(outcomeOf(peer, r)); });
   });
 }
 

@@ -1,5 +1,6 @@
 #include "platform/ostrel/SlotBinding.h"
 
+#include "log/Categories.h"
 #include "platform/ostrel/LastError.h"
 
 #include <array>
@@ -67,10 +68,19 @@ constexpr std::string_view kSpeedOption = ",speed=";
 std::mutex commandLineMutex;
 std::array<std::optional<std::string>, kSlotCount> commandLine;  // guarded by commandLineMutex
 
-void saySlotHasNoBus(std::uint8_t slot, const SlotChoice& choice, const std::string& why) {
+void saySlotHasNoBus(FoundBy foundBy, std::uint8_t slot, const SlotChoice& choice, const std::string& why) {
   // An unbound slot's reason names its own source.
   const std::string boundBy = choice.bound() ? " (bound by " + choice.source + ")" : "";
-  explainFailure("slot " + std::to_string(slot) + " has no bus" + boundBy + ": " + why);
+  explainFailure(foundBy, "slot " + std::to_string(slot) + " has no bus" + boundBy + ": " + why);
+}
+
+// Said once the bus is there: for a program without Qt, the first Qt object on its own thread must
+// come after the Qt CAN thread made the application object (QtCanRuntime.h), and this line makes one.
+std::unique_ptr<SlotBus> sayBound(std::uint8_t slot, const SlotChoice& choice, std::uint32_t bitrate_bps,
+                                  std::unique_ptr<SlotBus> bus) {
+  qCDebug(lcLibrary, "slot %u bound to %s by %s, at %u bit/s", slot, choice.binding.c_str(), choice.source.c_str(),
+          bitrate_bps);
+  return bus;
 }
 
 }  // namespace
@@ -100,19 +110,19 @@ std::optional<ReplaySource> readReplaySource(std::uint8_t slot, const SlotChoice
     source.path.resize(option);
     const auto parsed = sim::parseReplaySpeed(speed);
     if (!parsed) {
-      saySlotHasNoBus(slot, choice,
+      saySlotHasNoBus(lcLibrary, slot, choice,
                       "replay: " + source.path + ": speed '" + speed + "' is not a number above 0 (such as 0.5, 2 or 10)");
       return std::nullopt;
     }
     source.speed = *parsed;
   }
   if (source.path.empty()) {
-    saySlotHasNoBus(slot, choice, "replay: names no trace file (replay:<file>[,speed=<factor>])");
+    saySlotHasNoBus(lcLibrary, slot, choice, "replay: names no trace file (replay:<file>[,speed=<factor>])");
     return std::nullopt;
   }
   can::TraceReading reading = can::readTraceFile(source.path);
   if (!reading.ok()) {
-    saySlotHasNoBus(slot, choice, "replay: " + reading.error);
+    saySlotHasNoBus(lcLibrary, slot, choice, "replay: " + reading.error);
     return std::nullopt;
   }
   source.frames = std::move(reading.frames);
@@ -121,27 +131,27 @@ std::optional<ReplaySource> readReplaySource(std::uint8_t slot, const SlotChoice
 
 std::unique_ptr<SlotBus> openSlotBus(std::uint8_t slot, const SlotChoice& choice, std::uint32_t bitrate_bps) {
   if (!choice.bound()) {
-    saySlotHasNoBus(slot, choice, choice.error);
+    saySlotHasNoBus(lcLibrary, slot, choice, choice.error);
     return nullptr;
   }
   const std::string& binding = choice.binding;
-  if (binding == "sim") return std::make_unique<SimulatedSlotBus>(bitrate_bps);
+  if (binding == "sim") return sayBound(slot, choice, bitrate_bps, std::make_unique<SimulatedSlotBus>(bitrate_bps));
   // Without the bit-timing model: frames arrive at once, to measure the library itself.
-  if (binding == "sim:untimed") return std::make_unique<SimulatedSlotBus>(0);
+  if (binding == "sim:untimed") return sayBound(slot, choice, bitrate_bps, std::make_unique<SimulatedSlotBus>(0));
   if (isReplayBinding(binding)) {
     auto source = readReplaySource(slot, choice);
-    return source ? std::make_unique<ReplaySlotBus>(std::move(*source)) : nullptr;
+    return source ? sayBound(slot, choice, bitrate_bps, std::make_unique<ReplaySlotBus>(std::move(*source))) : nullptr;
   }
   if (binding.find(':') == std::string::npos) {
-    saySlotHasNoBus(slot, choice, "'" + binding + "' is not sim, sim:untimed, plugin:interface or replay:<file>");
+    saySlotHasNoBus(lcLibrary, slot, choice, "'" + binding + "' is not sim, sim:untimed, plugin:interface or replay:<file>");
     return nullptr;
   }
 #ifdef OSTREL_WITH_QT
   auto opened = can::QtCanBus::open({.device = binding, .bitrate_bps = bitrate_bps});
-  if (opened.bus) return std::make_unique<QtSlotBus>(std::move(opened.bus));
-  saySlotHasNoBus(slot, choice, opened.error);
+  if (opened.bus) return sayBound(slot, choice, bitrate_bps, std::make_unique<QtSlotBus>(std::move(opened.bus)));
+  saySlotHasNoBus(lcCan, slot, choice, opened.error);
 #else
-  saySlotHasNoBus(slot, choice, binding + ": this library is built without Qt CAN devices");
+  saySlotHasNoBus(lcLibrary, slot, choice, binding + ": this library is built without Qt CAN devices");
 #endif
   return nullptr;
 }

@@ -61,7 +61,7 @@ std::optional<SlotChoice> fromFile(const std::string& path, std::uint8_t slot) {
   if (!file.exists) return std::nullopt;
   if (!file.error.empty()) return SlotChoice::unbound(file.error, path);
   const SlotFile parsed = parseSlotFile(file.text, path);
-  if (parsed.slots[slot]) return parsed.slots[slot];
+  if (parsed.bindings[slot]) return parsed.bindings[slot];
   if (!parsed.fileError.empty()) return SlotChoice::unbound(parsed.fileError, path);
   return std::nullopt;
 }
@@ -97,7 +97,7 @@ SlotFile parseSlotFile(std::string_view text, const std::string& name) {
       malformed("'" + std::string(key) + "' is not a slot (0 to 7)");
       continue;
     }
-    std::optional<SlotChoice>& choice = file.slots[*slot];
+    std::optional<SlotChoice>& choice = file.bindings[*slot];
     if (choice) {
       choice = SlotChoice::unbound(where + ": slot " + std::string(key) + " is bound twice", where);
     } else if (value.empty()) {

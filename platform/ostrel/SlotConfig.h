@@ -41,7 +41,7 @@ struct SlotChoice {
 
 // What one file says of each slot; a slot it does not mention is nullopt.
 struct SlotFile {
-  std::array<std::optional<SlotChoice>, kSlotCount> slots{};
+  std::array<std::optional<SlotChoice>, kSlotCount> bindings{};
   std::string fileError;  // a malformed line that names no slot: unbound slots the file does not bind
 };
 

@@ -1,7 +1,7 @@
 #include "platform/ostrel/TraceReplay.h"
 
-#include <cstdio>
 
+#include "log/Categories.h"
 #include "sim/TracePlayer.h"
 
 namespace ostrel::library {
@@ -44,7 +44,7 @@ TraceReplay::~TraceReplay() {
 
 void TraceReplay::onSent() {
   if (dropped_.fetch_add(1, std::memory_order_relaxed) == 0)
-    std::fprintf(stderr, "ostrel: replay: the bus only plays %s; frames sent are dropped\n", path_.c_str());
+    qCWarning(lcLibrary, "replay: the bus only plays %s; frames sent are dropped", path_.c_str());
 }
 
 }  // namespace ostrel::library

@@ -1,5 +1,7 @@
 #include "can/qt/QtCanBus.h"
 
+#include <QLoggingCategory>
+
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -14,6 +16,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
+#include <filesystem>
 #include <future>
 #include <mutex>
 #include <string>
@@ -21,7 +24,9 @@
 #include <vector>
 
 #include "can/qt/QtCanRuntime.h"
+#include "can/qt/SocketCanInterface.h"
 #include "can/qt/tests/LoopbackPort.h"
+#include "log/testing/CapturedMessages.h"
 
 extern char** environ;
 
@@ -185,6 +190,20 @@ TEST(QtCanBus, OpenExplainsWhyThereIsNoBus) {
   }
 }
 
+// The plugin would bind to a down interface and then fail every write: refused first, with the fix.
+TEST(QtCanBus, ASocketCanInterfaceThatIsDownIsRefusedWithTheCommandThatBringsItUp) {
+  std::string down;
+  for (const auto& entry : std::filesystem::directory_iterator("/sys/class/net")) {
+    const auto now = readSocketCanInterface(entry.path().filename());
+    if (now && now->exists && !now->up) down = entry.path().filename();
+  }
+  if (down.empty()) GTEST_SKIP() << "no network interface is down here";
+  const auto opened = QtCanBus::open({.device = "socketcan:" + down, .bitrate_bps = 250'000});
+  EXPECT_EQ(opened.bus, nullptr);
+  EXPECT_EQ(opened.error, "socketcan:" + down + ": the interface is down; bring it up with: ip link set " + down +
+                              " up type can bitrate 250000 (as root)");
+}
+
 // What ostrel-sim --interfaces shows: virtualcan is always there, with its two channels.
 TEST(QtCanBus, InstalledPluginsSayWhatInterfacesTheySee) {
   const auto plugins = QtCanBus::installedPlugins();
@@ -255,6 +274,8 @@ TEST(QtCanBus, ReconnectsWhenTheServerProcessDies) {
   const std::string url = virtualBus(port);
   auto first = std::make_unique<PeerProcess>(url);
   ASSERT_TRUE(first->waitReady());
+  QLoggingCategory::setFilterRules("ostrel.can.info=true");
+  const ostrel::test::CapturedMessages messages;
   auto opened = QtCanBus::open({.device = "virtualcan:" + url});
   ASSERT_NE(opened.bus, nullptr) << opened.error;
   QtCanBus& bus = *opened.bus;
@@ -283,6 +304,13 @@ TEST(QtCanBus, ReconnectsWhenTheServerProcessDies) {
   EXPECT_EQ(inbox.states(), (std::vector<BusState>{BusState::Disconnected, BusState::Connected}));
   EXPECT_EQ(bus.counters().reconnects, 1U);
   bus.setReceiver(nullptr);
+  // The loss is said once, as a warning, and the return at info level.
+  std::vector<std::pair<QtMsgType, std::string>> said;
+  for (const auto& m : messages.from("ostrel.can")) said.emplace_back(m.type, m.text.substr(0, m.text.find(" (")));
+  QLoggingCategory::setFilterRules({});
+  const std::string device = "virtualcan:" + url;
+  EXPECT_EQ(said, (std::vector<std::pair<QtMsgType, std::string>>{
+                      {QtWarningMsg, device + ": connection lost; reconnecting"}, {QtInfoMsg, device + ": connected again"}}));
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include "canopen/Eds.h"
 #include "canopen/tests/ScratchFolder.h"
+#include "log/testing/CapturedMessages.h"
 #include "platform/ostrel/EdsSetup.h"
 
 namespace ostrel::library {
@@ -34,11 +35,15 @@ TEST_F(EdsSetupFiles, ARefusedFileGivesItsCodeAndTheReason) {
   };
   for (const Case& c : cases) {
     NodeSetup setup;
-    ::testing::internal::CaptureStderr();
+    const ostrel::test::CapturedMessages messages;
     const ResultCode code = readEdsSetup(c.path, 5, setup);
-    const std::string warning = ::testing::internal::GetCapturedStderr();
     EXPECT_EQ(code, c.code) << c.name;
-    EXPECT_TRUE(warning.starts_with("ostrel: Ostrel_NodeAddWithEds: ")) << c.name << ": " << warning;
+    const auto said = messages.all();
+    ASSERT_EQ(said.size(), 1u) << c.name;  // the reason, once
+    EXPECT_EQ(said[0].type, QtWarningMsg) << c.name;
+    EXPECT_EQ(said[0].category, "ostrel.canopen") << c.name;  // the EDS reader found it
+    const std::string& warning = said[0].text;
+    EXPECT_TRUE(warning.starts_with("Ostrel_NodeAddWithEds: ")) << c.name << ": " << warning;
     EXPECT_NE(warning.find(c.path.string()), std::string::npos) << c.name << ": " << warning;
     EXPECT_NE(warning.find(c.says), std::string::npos) << c.name << ": " << warning;
     EXPECT_TRUE(setup.pdos.empty()) << c.name;
@@ -47,9 +52,9 @@ TEST_F(EdsSetupFiles, ARefusedFileGivesItsCodeAndTheReason) {
 
 TEST_F(EdsSetupFiles, AGoodFileIsReadWithoutAWord) {
   NodeSetup setup;
-  ::testing::internal::CaptureStderr();
+  const ostrel::test::CapturedMessages messages;
   EXPECT_EQ(readEdsSetup(OSTREL_EDS_DIR "/ostrel_dio3232.eds", 5, setup), ResultCode::Ok);
-  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+  EXPECT_TRUE(messages.all().empty());
   EXPECT_EQ(setup.pdos.size(), 4u);  // RPDO 1, 2 and TPDO 1, 2: the others have COB-ID bit 31 set
   EXPECT_EQ(setup.emcyCobId, 0x85);
 }

@@ -157,7 +157,7 @@ TEST_F(Replay, WhatTheSlotSendsIsDroppedAndSaidOnce) {
   std::vector<std::string> lines;
   for (std::string l; std::getline(said, l);)
     if (l.find("replay") != std::string::npos) lines.push_back(l);
-  EXPECT_EQ(lines, std::vector<std::string>{"ostrel: replay: the bus only plays " + trace + "; frames sent are dropped"});
+  EXPECT_EQ(lines, std::vector<std::string>{"ostrel.library: replay: the bus only plays " + trace + "; frames sent are dropped"});
 }
 
 TEST_F(Replay, WhatCannotBeReplayedLeavesTheSlotWithoutABusSayingWhy) {

@@ -154,7 +154,7 @@ class TraceToFifo : public VirtualSlot {
     std::vector<std::string> found;
     std::istringstream text(::testing::internal::GetCapturedStderr());
     for (std::string l; std::getline(text, l);)
-      if (l.starts_with("ostrel: frame trace")) found.push_back(l);
+      if (l.starts_with("ostrel.library: frame trace")) found.push_back(l);
     return found;
   }
 

@@ -18,14 +18,14 @@ TEST(SlotConfigTest, AFileBindsSlotsAndNamesTheLineOfEachFault) {
       "# the bench\n[slots]\n  0 = socketcan:can0  \n; spare\n\n1=virtualcan:tcp://127.0.0.1:40001/can0\n"
       "2 = sim\n2 = sim:untimed\n3 =\n9 = sim\n",
       "slots.conf");
-  ASSERT_TRUE(file.slots[0]);
-  EXPECT_EQ(file.slots[0]->binding, "socketcan:can0");
-  EXPECT_EQ(file.slots[0]->source, "slots.conf:3");
-  EXPECT_EQ(file.slots[1]->binding, "virtualcan:tcp://127.0.0.1:40001/can0");
-  EXPECT_FALSE(file.slots[2]->bound());
-  EXPECT_EQ(file.slots[2]->error, "slots.conf:8: slot 2 is bound twice");
-  EXPECT_EQ(file.slots[3]->error, "slots.conf:9: slot 3 has no binding");
-  EXPECT_FALSE(file.slots[4]);
+  ASSERT_TRUE(file.bindings[0]);
+  EXPECT_EQ(file.bindings[0]->binding, "socketcan:can0");
+  EXPECT_EQ(file.bindings[0]->source, "slots.conf:3");
+  EXPECT_EQ(file.bindings[1]->binding, "virtualcan:tcp://127.0.0.1:40001/can0");
+  EXPECT_FALSE(file.bindings[2]->bound());
+  EXPECT_EQ(file.bindings[2]->error, "slots.conf:8: slot 2 is bound twice");
+  EXPECT_EQ(file.bindings[3]->error, "slots.conf:9: slot 3 has no binding");
+  EXPECT_FALSE(file.bindings[4]);
   EXPECT_EQ(file.fileError, "slots.conf:10: '9' is not a slot (0 to 7)");
 
   struct Case {

@@ -43,11 +43,11 @@ std::vector<std::string> splitLines(const std::string& text) {
   return lines;
 }
 
-// The "ostrel: frame trace" lines on standard error.
+// The "ostrel.library: frame trace" lines on standard error.
 std::vector<std::string> complaints(const std::string& stderrText) {
   std::vector<std::string> found;
   for (const std::string& l : splitLines(stderrText))
-    if (l.starts_with("ostrel: frame trace")) found.push_back(l);
+    if (l.starts_with("ostrel.library: frame trace")) found.push_back(l);
   return found;
 }
 
