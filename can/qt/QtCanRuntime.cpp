@@ -54,6 +54,14 @@ void refuseAnotherApplication() {
              "had made one of its own (Qt allows one): make the QApplication before the first bus opens");
 }
 
+// Before the first log line of a program without Qt, whichever thread says it, its application
+// object is made on the runtime's thread (QtCanRuntime.h says why).
+[[maybe_unused]] const bool applicationBeforeLogging = (setFirstUseHook([] {
+                                                          if (QCoreApplication::instance() == nullptr)
+                                                            QtCanRuntime::instance();
+                                                        }),
+                                                        true);
+
 }  // namespace
 
 QtCanRuntime& QtCanRuntime::instance() {
@@ -81,13 +89,14 @@ void QtCanRuntime::loop(std::promise<void>& ready) {
   } else {
     qAddPostRoutine(stopAtExit);
   }
-  qCDebug(lcCan, madeApplication_ ? "Qt CAN devices on a thread of their own, with an application object of ours"
-                                  : "Qt CAN devices on a thread of their own, with the program's application object");
   QEventLoop eventLoop;
   Wakeup context(mutex_, [this] { runPosted(); });
   context_ = &context;
   loop_ = &eventLoop;
   ready.set_value();
+  // Only now: a first log line waits for this thread to be ready (setFirstUseHook above).
+  qCDebug(lcCan, madeApplication_ ? "Qt CAN devices on a thread of their own, with an application object of ours"
+                                  : "Qt CAN devices on a thread of their own, with the program's application object");
   eventLoop.exec();
 }
 

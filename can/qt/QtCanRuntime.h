@@ -9,9 +9,9 @@
 // Qt wants an application object for event loops and plugin loading. A program that runs Qt has
 // one when the first bus opens: the thread uses it (an event loop of its own needs no second
 // one). A program without Qt (the engine's executor, tests, a console tool) gets a private
-// QCoreApplication, made on this thread and kept to the end; Qt takes the first thread that makes
-// a Qt object for the main one, so the library logs nothing on the caller's thread before the
-// first bus opens (else Qt warns that the application object is not on the main thread). Qt allows one application object,
+// QCoreApplication, made on this thread and kept to the end. Qt takes the first thread that uses
+// it for the main one, so that object is made before the library's first log line too (else Qt
+// warns that it is not on the main thread). Qt allows one application object,
 // so a program that makes its own after that is stopped at once with a message saying to make
 // it before the first bus opens (left alone, it would hang or crash in Qt later). The program's
 // application object, when it goes, stops the thread first: without one, Qt delivers no more

@@ -49,6 +49,9 @@ TEST_F(Logging, ASlotWithoutABusSaysWhyOnceInTheCategoryOfWhatFoundIt) {
     EXPECT_EQ(said[0].type, QtWarningMsg) << c.binding;
     EXPECT_EQ(said[0].category, c.category) << c.binding;
     EXPECT_TRUE(said[0].text.starts_with(c.says)) << c.binding << ": " << said[0].text;
+    // The first line, said before any Qt bus, must not make this thread Qt's main one: the
+    // application object the second case's bus needs is made on the library's Qt thread.
+    for (const Message& m : messages.all()) EXPECT_EQ(m.text.find("main() thread"), std::string::npos) << m.text;
   }
 }
 
