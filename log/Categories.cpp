@@ -1,18 +1,18 @@
 #include "log/Categories.h"
 
 #include <atomic>
-#include <mutex>
 
 namespace ostrel {
 namespace {
 
 constinit std::atomic<void (*)()> firstUseHook{nullptr};
-std::once_flag firstUse;
+constinit std::atomic<bool> hookTaken{false};
 
+// The first use runs the hook; any other goes on at once, the thread the hook may start among
+// them (it logs while the hook waits for it).
 void beforeUse() {
-  std::call_once(firstUse, [] {
-    if (const auto hook = firstUseHook.load()) hook();
-  });
+  if (hookTaken.load(std::memory_order_acquire) || hookTaken.exchange(true)) return;
+  if (const auto hook = firstUseHook.load()) hook();
 }
 
 }  // namespace

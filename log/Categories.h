@@ -13,9 +13,10 @@ Q_DECLARE_LOGGING_CATEGORY(lcCanopen)  // "ostrel.canopen": the protocol (SDO, E
 Q_DECLARE_LOGGING_CATEGORY(lcLibrary)  // "ostrel.library": the master library's slots and calls
 Q_DECLARE_LOGGING_CATEGORY(lcSim)      // "ostrel.sim": the simulated network
 
-// Run once, before any category is first used, on whichever thread uses it first. Qt takes the
-// first thread that uses it for the main thread; the Qt CAN runtime registers here so that a
-// program without Qt gets its application object on the runtime's thread before that.
+// Run once, before any category is first used, on whichever thread uses it first (other threads
+// do not wait for it). Qt takes the first thread that uses it for the main thread; the Qt CAN
+// runtime registers here so that a program without Qt gets its application object on the
+// runtime's thread before that.
 void setFirstUseHook(void (*hook)());
 
 }  // namespace ostrel

@@ -89,14 +89,13 @@ void QtCanRuntime::loop(std::promise<void>& ready) {
   } else {
     qAddPostRoutine(stopAtExit);
   }
+  qCDebug(lcCan, madeApplication_ ? "Qt CAN devices on a thread of their own, with an application object of ours"
+                                  : "Qt CAN devices on a thread of their own, with the program's application object");
   QEventLoop eventLoop;
   Wakeup context(mutex_, [this] { runPosted(); });
   context_ = &context;
   loop_ = &eventLoop;
   ready.set_value();
-  // Only now: a first log line waits for this thread to be ready (setFirstUseHook above).
-  qCDebug(lcCan, madeApplication_ ? "Qt CAN devices on a thread of their own, with an application object of ours"
-                                  : "Qt CAN devices on a thread of their own, with the program's application object");
   eventLoop.exec();
 }
 
