@@ -1,5 +1,7 @@
 #include "can/CandumpLog.h"
 
+#include "can/Quoted.h"
+
 #include <charconv>
 #include <cstdint>
 #include <optional>
@@ -51,12 +53,12 @@ std::optional<RecordedFrame> parseLine(std::string_view line, std::string& why) 
   }
   const auto at = stamp(words[0]);
   if (!at) {
-    why = "'" + std::string(words[0]) + "' is not a time stamp (seconds.micros) in parentheses";
+    why = quoted(words[0]) + " is not a time stamp (seconds.micros) in parentheses";
     return std::nullopt;
   }
   const auto frame = Frame::parse(words[2]);
   if (!frame) {
-    why = "'" + std::string(words[2]) + "' is not a CAN frame (ID#DATA, ID#R or ID#Rn, an 11-bit ID)";
+    why = quoted(words[2]) + " is not a CAN frame (ID#DATA, ID#R or ID#Rn, an 11-bit ID)";
     return std::nullopt;
   }
   return RecordedFrame{*at, *frame};

@@ -14,6 +14,7 @@
 #include <future>
 #include <utility>
 
+#include "can/Quoted.h"
 #include "can/qt/QtCanRuntime.h"
 #include "can/qt/QtFrames.h"
 #include "can/qt/SocketCanInterface.h"
@@ -214,7 +215,7 @@ QtCanBus::Opened QtCanBus::open(Options options) {
   const std::string& device = options.device;
   const auto colon = device.find(':');
   if (colon == std::string::npos || colon == 0 || colon + 1 == device.size())
-    return {nullptr, "'" + device + "' is not plugin:interface, such as socketcan:can0 or virtualcan:can0"};
+    return {nullptr, quoted(device) + " is not plugin:interface, such as socketcan:can0 or virtualcan:can0"};
   if (device.substr(0, colon) == "virtualcan") {
     const auto parsed = VirtualCanUrl::parse(std::string_view(device).substr(colon + 1));
     if (!parsed.url) return {nullptr, device + ": " + parsed.error};

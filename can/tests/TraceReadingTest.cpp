@@ -49,6 +49,8 @@ TEST(CandumpLog, RefusesAMalformedLineByItsNumber) {
       {"(1.000000) slot0 800#01", "'800#01' is not a CAN frame"},
       {"(1.000000) slot0 181#010", "is not a CAN frame"},
       {"(1.000000) slot0 12345678#01", "is not a CAN frame"},
+      // Quoted short and printable: a file cannot flood the terminal or send it escape sequences.
+      {"(1.000000) slot0 181#\x1b]0;owned\x07", "'181#\\x1B]0;owned\\x07' is not a CAN frame"},
   };
   for (const Case& c : cases) {
     const std::string text = std::string("(0.000000) slot0 181#00\n\n") + c.line + "\n(2.000000) slot0 181#00\n";
@@ -57,6 +59,9 @@ TEST(CandumpLog, RefusesAMalformedLineByItsNumber) {
     EXPECT_TRUE(r.error.starts_with("t.log:3: ")) << r.error;
     EXPECT_NE(r.error.find(c.says), std::string::npos) << c.line << " -> " << r.error;
   }
+  const std::string longWord(200'000, '0');
+  const TraceReading r = parseCandumpLog("(1.000000) slot0 181#" + longWord + "\n", "t.log");
+  EXPECT_TRUE(r.error.starts_with("t.log:1: '181#" + longWord.substr(0, 36) + "...' is not a CAN frame")) << r.error;
 }
 
 TEST(PcapngReader, ReadsBackWhatTheWriterWrites) {

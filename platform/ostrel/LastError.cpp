@@ -1,5 +1,6 @@
 #include "platform/ostrel/LastError.h"
 
+#include "can/Quoted.h"
 #include "log/Categories.h"
 #include "platform/ostrel/SlotCount.h"
 
@@ -26,7 +27,8 @@ std::array<Failure, kSlotCount> lastFailures;  // guarded by mutex
 }  // namespace
 
 void explainFailure(FoundBy foundBy, const std::string& reason) {
-  explained = reason.size() > kShown ? reason.substr(0, kShown) + "..." : reason;
+  // Printable, as the words a reason quotes are: a file name may hold anything.
+  explained = can::printable(reason.size() > kShown ? reason.substr(0, kShown) + "..." : reason);
   qCWarning(foundBy, "%s", explained.c_str());
 }
 

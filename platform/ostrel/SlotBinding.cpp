@@ -6,6 +6,7 @@
 #include <array>
 #include <mutex>
 
+#include "can/Quoted.h"
 #include "can/TraceFile.h"
 #include "sim/TracePlayer.h"
 
@@ -111,7 +112,7 @@ std::optional<ReplaySource> readReplaySource(std::uint8_t slot, const SlotChoice
     const auto parsed = sim::parseReplaySpeed(speed);
     if (!parsed) {
       saySlotHasNoBus(lcLibrary, slot, choice,
-                      "replay: " + source.path + ": speed '" + speed + "' is not a number above 0 (such as 0.5, 2 or 10)");
+                      "replay: " + source.path + ": speed " + can::quoted(speed) + " is not a number above 0 (such as 0.5, 2 or 10)");
       return std::nullopt;
     }
     source.speed = *parsed;
@@ -143,7 +144,7 @@ std::unique_ptr<SlotBus> openSlotBus(std::uint8_t slot, const SlotChoice& choice
     return source ? sayBound(slot, choice, bitrate_bps, std::make_unique<ReplaySlotBus>(std::move(*source))) : nullptr;
   }
   if (binding.find(':') == std::string::npos) {
-    saySlotHasNoBus(lcLibrary, slot, choice, "'" + binding + "' is not sim, sim:untimed, plugin:interface or replay:<file>");
+    saySlotHasNoBus(lcLibrary, slot, choice, can::quoted(binding) + " is not sim, sim:untimed, plugin:interface or replay:<file>");
     return nullptr;
   }
 #ifdef OSTREL_WITH_QT

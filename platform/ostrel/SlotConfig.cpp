@@ -7,6 +7,8 @@
 #include <cerrno>
 #include <cstdlib>
 
+#include "can/Quoted.h"
+
 namespace ostrel::library {
 
 namespace {
@@ -94,7 +96,7 @@ SlotFile parseSlotFile(std::string_view text, const std::string& name) {
     const std::string_view value = trimmed(line.substr(equals + 1));
     const std::optional<std::uint8_t> slot = slotNumber(key);
     if (!slot) {
-      malformed("'" + std::string(key) + "' is not a slot (0 to 7)");
+      malformed(can::quoted(key) + " is not a slot (0 to 7)");
       continue;
     }
     std::optional<SlotChoice>& choice = file.bindings[*slot];
@@ -113,7 +115,7 @@ SlotArgument parseSlotArgument(std::string_view value) {
   const std::size_t equals = value.find('=');
   const std::string_view key = value.substr(0, equals);
   SlotArgument argument{.slot = slotNumber(key), .binding = {}, .error = {}};
-  if (!argument.slot) argument.error = "'" + std::string(key) + "' is not a slot (0 to 7)";
+  if (!argument.slot) argument.error = can::quoted(key) + " is not a slot (0 to 7)";
   if (equals != std::string_view::npos) argument.binding = std::string(value.substr(equals + 1));
   return argument;
 }
