@@ -106,7 +106,10 @@ void crowdedPasses(benchmark::State& state, std::uint8_t slotCount, canopen::Mic
         for (std::uint8_t slot = 0; slot < slotCount; ++slot)
           for (std::uint8_t node = 1; node <= kNodes; ++node) passed = bench::monitorPass(slot, node) && passed;
       }
-      if (!passed) return state.SkipWithError("a monitor call failed");
+      if (!passed) {
+        state.SkipWithError("a monitor call failed");
+        break;  // and clean up below: later benchmarks must not inherit the slots' bindings
+      }
     }
     state.counters[figure] = benchmark::Counter(static_cast<double>(state.iterations()) * 1e-6,
                                                 benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
@@ -116,12 +119,12 @@ void crowdedPasses(benchmark::State& state, std::uint8_t slotCount, canopen::Mic
   for (std::uint8_t slot = 0; slot < slotCount; ++slot) unsetenv(("OSTREL_SLOT" + std::to_string(slot)).c_str());
 }
 
-void BM_ApiMonitorPass127Nodes(benchmark::State& state) { 
+void BM_ApiMonitorPass127Nodes(benchmark::State& state) {
   crowdedPasses(state, 1, canopen::fromMillis(100), "api.monitor_pass_us_127_nodes");
 }
 BENCHMARK(BM_ApiMonitorPass127Nodes)->UseRealTime()->Unit(benchmark::kMicrosecond);
 
-void BM_ApiMonitorPass8x127(benchmark::State& state) { 
+void BM_ApiMonitorPass8x127(benchmark::State& state) {
   crowdedPasses(state, 8, canopen::fromMillis(1000), "api.monitor_pass_us_8x127");
 }
 BENCHMARK(BM_ApiMonitorPass8x127)->UseRealTime()->Unit(benchmark::kMillisecond);

@@ -17,6 +17,8 @@ constexpr std::uint16_t kIfTsresol = 9;
 constexpr std::uint32_t kEffFlag = 0x80000000;
 constexpr std::uint32_t kErrFlag = 0x20000000;
 constexpr std::size_t kSocketCanHeader = 8;
+constexpr std::uint8_t kFdfFlag = 0x04;  // SocketCAN's CANFD_FDF
+constexpr std::uint32_t kCanFdMtu = 72;  // sizeof(struct canfd_frame)
 constexpr std::uint64_t kLatestSecond = std::uint64_t{1} << 40;  // far beyond any clock, far from overflow
 
 struct Interface {
@@ -166,7 +168,9 @@ class Reader {
     }
     const std::uint32_t canId = networkOrder32(data);
     const auto size = static_cast<std::uint8_t>(bytes_[data + 4]);
-    if ((canId & (kEffFlag | kErrFlag)) != 0 || size > kMaxDataLength) {
+    // A CAN FD frame says so by its FDF flag (byte 5), or, in older captures, by its 72 bytes.
+    const bool fd = (static_cast<std::uint8_t>(bytes_[data + 5]) & kFdfFlag) != 0 || captured == kCanFdMtu;
+    if ((canId & (kEffFlag | kErrFlag)) != 0 || size > kMaxDataLength || fd) {
       reading.error = where(offset) + "an extended, error or CAN FD frame; only classic 11-bit frames are replayed";
       return;
     }

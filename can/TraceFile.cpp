@@ -54,8 +54,11 @@ TraceReading readTraceFile(const std::string& path) {
   }
   ::close(fd);
   if (!error.empty()) return failed(error);
-  if (text.starts_with(kPcapngMagic) || path.ends_with(".pcapng")) return parsePcapng(text, path);
-  return parseCandumpLog(text, path);
+  TraceReading reading = text.starts_with(kPcapngMagic) || path.ends_with(".pcapng") ? parsePcapng(text, path)
+                                                                                    : parseCandumpLog(text, path);
+  // Nothing to play is a mistake worth saying: a slot on it would wait in silence.
+  if (reading.ok() && reading.frames.empty()) return failed(path + ": holds no frames");
+  return reading;
 }
 
 }  // namespace ostrel::can

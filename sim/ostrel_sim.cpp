@@ -66,6 +66,7 @@ struct Options {
   std::optional<std::uint8_t> remote;
   std::string replay;
   double speed = 1;
+  bool speedGiven = false;
   bool nodesGiven = false;
 };
 
@@ -173,6 +174,7 @@ std::optional<Options> parse(int argc, char** argv, int& exitCode) {
         return std::nullopt;
       }
       o.speed = *speed;
+      o.speedGiven = true;
       ++i;
     } else if (arg == "--remote" && next != nullptr && number(next, 127) && *number(next, 127) != 0) {
       o.remote = static_cast<std::uint8_t>(*number(next, 127));
@@ -187,6 +189,10 @@ std::optional<Options> parse(int argc, char** argv, int& exitCode) {
   if (slot) {
     if (const std::string error = joinSlot(*slot, o); !error.empty()) return bad(error);
   }
+  if (o.speedGiven && o.replay.empty()) return bad("--speed is the pace of a trace: give --replay FILE too");
+  if (!o.replay.empty() && o.device.empty() && !o.nodesGiven)
+    return bad("--replay onto a private bus with no devices reaches nobody: give --slot N=plugin:interface or "
+               "--nodes");
   if (!o.replay.empty() && !o.nodesGiven) o.nodes.clear();  // the trace alone
   return o;
 }

@@ -39,10 +39,10 @@ TEST_F(TraceFiles, FindTheFormatByContentOrPcapngName) {
     EXPECT_EQ(r.frames, one) << name;
   }
   EXPECT_EQ(readTraceFile(write("trace.log", "(0.000007) slot0 181#01\n")).frames, one);
-  // A trace that recorded nothing is empty in either format.
+  // A trace that recorded nothing is refused in either format: a slot on it would wait in silence.
   for (const char* name : {"empty.pcapng", "empty.log"}) {
-    const TraceReading r = readTraceFile(write(name, ""));
-    EXPECT_TRUE(r.ok() && r.frames.empty()) << name << ": " << r.error;
+    const std::string path = write(name, name == std::string("empty.log") ? "\n  \n" : "");
+    EXPECT_EQ(readTraceFile(path).error, path + ": holds no frames");
   }
   const TraceReading cut = readTraceFile(write("cut.pcapng", "\x0A\x0D"));
   EXPECT_NE(cut.error.find("cut.pcapng: at byte 0: truncated"), std::string::npos) << cut.error;

@@ -133,6 +133,7 @@ TEST(PcapngReader, RefusesWhatIsNotAClassicCanCaptureNamingTheByteOffset) {
       {"an extended frame", changed(packet + 28, "\x80"), "extended"},
       {"an error frame", changed(packet + 28, "\x20"), "extended, error"},
       {"a CAN FD length", changed(packet + 32, "\x0C"), "CAN FD"},
+      {"a CAN FD frame of 2 bytes (its FDF flag)", changed(packet + 33, "\x04"), "CAN FD"},
       {"too short for SocketCAN", changed(packet + 20, "\x04"), "not a SocketCAN frame"},
       {"a 29-bit identifier without the flag", changed(packet + 30, "\x08"), "not an 11-bit identifier"},
   };

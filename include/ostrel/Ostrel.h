@@ -140,8 +140,9 @@ uint16_t Ostrel_SdoReply(uint8_t requestSlot, uint8_t kind, uint16_t index, uint
                          const uint8_t* data);
 
 /* Binds the slot to a bus for its next Ostrel_MasterInit, as a program's --slot N=binding does:
- * "sim", "sim:untimed" or a Qt CAN device "plugin:interface" (e.g. "socketcan:can0"). It takes
- * precedence over OSTREL_SLOT<N> and the slots.conf files (docs/library.md); NULL forgets it. */
+ * "sim", "sim:untimed", a Qt CAN device "plugin:interface" (e.g. "socketcan:can0") or a recorded
+ * trace to play, "replay:file[,speed=X]". It takes precedence over OSTREL_SLOT<N> and the
+ * slots.conf files (docs/library.md); NULL forgets it. */
 uint16_t Ostrel_SlotBind(uint8_t slot, const char* binding);
 
 /* The bus the slot's next Ostrel_MasterInit takes and who bound it, as "binding (source)" (e.g.

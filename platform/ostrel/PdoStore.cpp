@@ -13,7 +13,7 @@ void PdoStore::Entry::onFrame(const can::Frame& frame, canopen::Micros) {
 }
 
 bool PdoStore::declare(std::uint8_t nodeId, PdoDirection direction, std::uint16_t cobId, std::uint8_t mappedBytes) {
-  if (cobId >= kMaxCobIds) return false;
+  if (cobId >= kMaxCobIds || nodeId == 0 || nodeId > 127) return false;
   const std::lock_guard lock(mutex_);
   std::unique_ptr<Entry>& slot = entries_[cobId];
   if (slot == nullptr) {
@@ -31,7 +31,8 @@ bool PdoStore::declare(std::uint8_t nodeId, PdoDirection direction, std::uint16_
 
 void PdoStore::dropNode(std::uint8_t nodeId) {
   const std::lock_guard lock(mutex_);
-  for (CobIdList& list : declared_[nodeId & 0x7F]) {
+  if (nodeId >= declared_.size()) return;
+  for (CobIdList& list : declared_[nodeId]) {
     for (const std::uint16_t cobId : list) entries_[cobId].reset();
     list.clear();
   }
@@ -39,7 +40,8 @@ void PdoStore::dropNode(std::uint8_t nodeId) {
 
 std::vector<std::uint16_t> PdoStore::cobIds(std::uint8_t nodeId, PdoDirection direction) const {
   const std::lock_guard lock(mutex_);
-  return declared_[nodeId & 0x7F][static_cast<std::size_t>(direction)];
+  if (nodeId >= declared_.size()) return {};
+  return declared_[nodeId][static_cast<std::size_t>(direction)];
 }
 
 std::uint8_t PdoStore::requestLength(std::uint16_t cobId) const {

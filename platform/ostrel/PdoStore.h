@@ -38,7 +38,8 @@ class PdoStore {
   PdoStore& operator=(const PdoStore&) = delete;
 
   // Declares a PDO of a node; mappedBytes 0 when its mapping is not known. Declaring a COB-ID
-  // again moves it to this node and direction, keeping its data; false for a COB-ID above 0x7FF.
+  // again moves it to this node and direction, keeping its data; false for a COB-ID above 0x7FF
+  // or a node ID outside 1..127.
   bool declare(std::uint8_t nodeId, PdoDirection direction, std::uint16_t cobId, std::uint8_t mappedBytes);
   void dropNode(std::uint8_t nodeId);
 
@@ -66,7 +67,7 @@ class PdoStore {
 
   using CobIdList = std::vector<std::uint16_t>;  // in declaration order
   CobIdList& listOf(std::uint8_t nodeId, PdoDirection direction) {
-    return declared_[nodeId & 0x7F][static_cast<std::size_t>(direction)];
+    return declared_[nodeId][static_cast<std::size_t>(direction)];
   }
 
   canopen::Engine& engine_;

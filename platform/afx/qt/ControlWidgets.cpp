@@ -5,6 +5,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalBlocker>
+#include <QTextDocument>
 
 #include "platform/afx/qt/ComboBoxAccessible.h"
 #include "platform/afx/qt/LineListView.h"
@@ -59,7 +60,9 @@ void nameForAssistiveTechnology(QWidget& widget, const Control& control) {
 }
 
 void showTip(QWidget& widget, const Control& control) {
-  widget.setToolTip(toQString(control.tip()));
+  // Always plain text: Qt would take a tip that looks like markup (a binding may) for rich text.
+  const QString tip = toQString(control.tip());
+  widget.setToolTip(tip.isEmpty() ? tip : Qt::convertFromPlainText(tip, Qt::WhiteSpacePre));
   nameForAssistiveTechnology(widget, control);
   // A combo box's edit field is what takes the focus, so a screen reader names it too.
   if (QLineEdit* edit = editFieldOf(widget); edit && edit != &widget) nameForAssistiveTechnology(*edit, control);

@@ -52,6 +52,8 @@ TEST_F(PdoStoreFixture, ANodesListsFollowDeclarationsMovesAndDrops) {
   EXPECT_EQ(store.take(0x182)->data[0], 7);
 
   EXPECT_FALSE(store.declare(1, PdoDirection::Transmit, 0x800, 1)) << "not an 11-bit COB-ID";
+  EXPECT_FALSE(store.declare(129, PdoDirection::Transmit, 0x183, 1)) << "not a node ID";
+  EXPECT_EQ(store.cobIds(129, PdoDirection::Transmit), Ids{});
 }
 
 }  // namespace

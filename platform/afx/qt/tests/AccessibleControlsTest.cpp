@@ -7,6 +7,8 @@
 #include <QAccessible>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QTextDocument>
+
 #include <map>
 #include <string>
 
@@ -93,10 +95,14 @@ TEST_F(AccessibleControls, AComboBoxIsNamedByItsLabelWithItsTextAsValueAndItsEdi
 TEST_F(AccessibleControls, AToolTipShowsOverItsControlAndFollowsTheIdInTheDescription) {
   auto& rate = static_cast<QComboBox&>(widget(kRate));
   CToolTipCtrl tips;
-  for (const char* tip : {"Slot 0: sim (default)\nSlot 1: socketcan:can0 (--slot)", "another"}) {
+  // The second would show as rich text, its lines run together, were it not shown as plain text.
+  for (const char* tip : {"Slot 0: sim (default)\nSlot 1: socketcan:can0 (--slot)",
+                          "Slot 0: replay:<b>x</b>.log (--slot)\nSlot 1: sim (default)"}) {
     ASSERT_TRUE(tips.AddTool(&dialog.m_rate, tip));
     const std::string description = std::string("1001: ") + tip;
-    EXPECT_EQ(rate.toolTip().toStdString(), tip);
+    QTextDocument shown;
+    shown.setHtml(rate.toolTip());
+    EXPECT_EQ(shown.toPlainText().toStdString(), tip);
     EXPECT_EQ(interfaceOf(rate).text(QAccessible::Description).toStdString(), description);
     EXPECT_EQ(interfaceOf(*rate.lineEdit()).text(QAccessible::Description).toStdString(), description);
     EXPECT_EQ(interfaceOf(rate).text(QAccessible::Name), "Baud Rate");

@@ -101,7 +101,7 @@ Ended runToTheEnd(const std::string& arguments) {
   return ended;
 }
 
-TEST_F(SimSlotOption, ASlotThatNamesNoBusEndsItWithOneLineAndTheUsage) {
+TEST_F(SimSlotOption, ASlotThatNamesNoBusOrATraceForNobodyEndsItWithOneLineAndTheUsage) {
   writeSlotsFile("1 = sim\n1 = sim:untimed\n");
   struct Case {
     const char* arguments;
@@ -117,6 +117,10 @@ TEST_F(SimSlotOption, ASlotThatNamesNoBusEndsItWithOneLineAndTheUsage) {
       {"--slot 1", "--slot 1: " + slotsFile() + ":2: slot 1 is bound twice"},
       {"--slot 0=sim --slot 1=sim", "--slot given twice: the devices join one bus"},
       {"--slot=0=sim virtualcan:can0", "both --slot and virtualcan:can0: the devices join one bus"},
+      // A trace's options that would play to nobody, or do nothing.
+      {"--speed 2", "--speed is the pace of a trace: give --replay FILE too"},
+      {"--replay t.log", "--replay onto a private bus with no devices reaches nobody: give --slot N=plugin:interface "
+                         "or --nodes"},
   };
   for (const Case& c : cases) {
     const Ended ended = runToTheEnd(c.arguments);
