@@ -38,6 +38,10 @@ void AddEntry(CComboBox& box, const CString& text) {
 
 BEGIN_MESSAGE_MAP(CConsoleDlg, CDialog)
 ON_BN_CLICKED(kInitialMasterButton, OnInitialMaster)
+// Each program places these three under ids of its own.
+ON_BN_CLICKED_ID_OF(settings_.shutdownButton, OnShutdown)
+ON_BN_CLICKED_ID_OF(settings_.addNodeButton, OnAddNode)
+ON_BN_CLICKED_ID_OF(settings_.removeNodeButton, OnRemoveNode)
 ON_CBN_SELCHANGE(kSlotSelector, OnSelchangeSlot)
 ON_CBN_SELCHANGE(kBaudRateSelector, OnSelchangeBaudRate)
 ON_CBN_SELCHANGE(kNodeSelector, OnSelchangeNodeId)

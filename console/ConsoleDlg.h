@@ -2,10 +2,10 @@
 // The master console that all six programs share: the three selectors, the port, the four
 // commands with the node table and the stacked buttons, the dialog timer's start and stop, the
 // error box, the wait cursor while any command runs, and the clean-up when the window closes. A
-// program's dialog derives from it, gives its ConsoleSettings and template, adds its own
-// message-map entries (its Shutdown, Add Node and Remove Node buttons among them) and its steps
-// through the hooks below, which the console calls only after its own library call returned 0 and
-// it has switched its controls.
+// program's dialog derives from it, gives its ConsoleSettings and template (the console routes
+// the program's Shutdown, Add Node and Remove Node buttons by the ids given there), adds the
+// message-map entries of its own feature and its steps through the hooks below, which the console
+// calls only after its own library call returned 0 and it has switched its controls.
 
 #include <cstdint>
 

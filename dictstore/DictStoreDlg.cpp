@@ -63,9 +63,6 @@ afx::DialogTemplate dialogTemplate() {
 }  // namespace
 
 BEGIN_MESSAGE_MAP(CDictStoreDlg, console::CConsoleDlg)
-ON_BN_CLICKED(kShutdownButton, OnShutdown)
-ON_BN_CLICKED(kAddNodeButton, OnAddNode)
-ON_BN_CLICKED(kRemoveNodeButton, OnRemoveNode)
 ON_BN_CLICKED(kSdoSendButton, OnSdoSend)
 ON_BN_CLICKED(kClearButton, OnClear)
 ON_CBN_SELCHANGE(kLengthBox, OnLenSelChange)

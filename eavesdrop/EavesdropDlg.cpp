@@ -92,9 +92,6 @@ bool shows(std::uint16_t result) { return result == OSTREL_OK || result == OSTRE
 }  // namespace
 
 BEGIN_MESSAGE_MAP(CEavesdropDlg, console::CConsoleDlg)
-ON_BN_CLICKED(kShutdownButton, OnShutdown)
-ON_BN_CLICKED(kAddNodeButton, OnAddNode)
-ON_BN_CLICKED(kRemoveNodeButton, OnRemoveNode)
 ON_BN_CLICKED(kLoadEdsButton, OnLoadEds)
 ON_WM_TIMER()
 END_MESSAGE_MAP()

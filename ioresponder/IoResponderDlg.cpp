@@ -50,7 +50,6 @@ afx::DialogTemplate dialogTemplate() {
 }  // namespace
 
 BEGIN_MESSAGE_MAP(CIoResponderDlg, console::CConsoleDlg)
-ON_BN_CLICKED(kShutdownButton, OnShutdown)
 ON_BN_CLICKED(kClearButton, OnClear)
 ON_WM_TIMER()
 END_MESSAGE_MAP()

@@ -69,9 +69,6 @@ void setHex(CEdit& edit, std::uint16_t value) {
 }  // namespace
 
 BEGIN_MESSAGE_MAP(CMetronomeDlg, console::CConsoleDlg)
-ON_BN_CLICKED(kShutdownButton, OnShutdown)
-ON_BN_CLICKED(kAddNodeButton, OnAddNode)
-ON_BN_CLICKED(kRemoveNodeButton, OnRemoveNode)
 ON_BN_CLICKED(kChangeSyncIdButton, OnChangeSyncId)
 ON_BN_CLICKED(kSendSyncButton, OnSendSync)
 END_MESSAGE_MAP()

@@ -61,9 +61,6 @@ afx::DialogTemplate dialogTemplate() {
 }  // namespace
 
 BEGIN_MESSAGE_MAP(CProcDataDlg, console::CConsoleDlg)
-ON_BN_CLICKED(kShutdownButton, OnShutdown)
-ON_BN_CLICKED(kAddNodeButton, OnAddNode)
-ON_BN_CLICKED(kRemoveNodeButton, OnRemoveNode)
 ON_BN_CLICKED(kPdoWriteButton, OnPdoWrite)
 ON_BN_CLICKED(kRemoteButton, OnRemote)
 ON_BN_CLICKED(kClearButton, OnClear)
