@@ -59,8 +59,8 @@ class CConsoleDlg : public CDialog {
   // Node-table programs: a node was chosen; added tells whether its entry is 1.
   virtual void OnNodeChosen(bool /*added*/) {}
 
-  // The node is added: marked in the node table, Add Node (and Load EDS) hidden, Remove Node and
-  // the node controls enabled; Add Node's success steps, before the program's own.
+  // The node is added: marked in the node table, the controls switched to the NodeAdded state;
+  // Add Node's success steps, before the program's own.
   void ShowNodeAdded();
 
   CComboBox m_slot;
@@ -78,9 +78,8 @@ class CConsoleDlg : public CDialog {
   void ShowSlotBindings();
   void ChooseFirstNode();
   void EmptyResultList();
-  // Add Node (and Load EDS) shown and enabled, or hidden and disabled, to uncover Remove Node.
-  void ShowAddButtons(bool show);
-
+  // Switches the console's controls as the program's table states for the state entered.
+  void EnterState(ControlState state);
 
   afx::DialogResource resource_;
   afx::IconImage icon_;

@@ -19,6 +19,7 @@ const console::ConsoleSettings kSettings{
     .name = "DictFetch",
     .nodes = console::NodeModel::SingleNode,
     .timer = console::DialogTimer::None,
+    .controls = console::kSingleNodeControls,
     .portConfiguration = "",
     .openFailure = "Open Com 0 Error",
     .nodeAddKind = 1,

@@ -18,6 +18,7 @@ const console::ConsoleSettings kSettings{
     .name = "DictStore",
     .nodes = console::NodeModel::SingleNode,
     .timer = console::DialogTimer::None,
+    .controls = console::kSingleNodeControls,
     .portConfiguration = "COM1:,115200,N,8,1",
     .openFailure = "Open Com 1 Error",
     .nodeAddKind = 1,

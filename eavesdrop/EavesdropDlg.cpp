@@ -20,6 +20,7 @@ const console::ConsoleSettings kSettings{
     .name = "Eavesdrop",
     .nodes = console::NodeModel::NodeTable,
     .timer = console::DialogTimer::WhileMasterRuns,
+    .controls = console::kMonitorControls,
     .portConfiguration = "",
     .openFailure = "Open Com Error",
     .nodeAddKind = 2,

@@ -19,6 +19,7 @@ const console::ConsoleSettings kSettings{
     .name = "IoResponder",
     .nodes = console::NodeModel::None,
     .timer = console::DialogTimer::WhileMasterRuns,
+    .controls = console::kDeviceControls,
     .portConfiguration = "",
     .openFailure = nullptr,
     .nodeAddKind = 0,

@@ -17,6 +17,7 @@ const console::ConsoleSettings kSettings{
     .name = "Metronome",
     .nodes = console::NodeModel::NodeTable,
     .timer = console::DialogTimer::None,
+    .controls = console::kNodeTableControls,
     .portConfiguration = "COM1:,115200,N,8,1",
     .openFailure = "Open Com 1 Error",
     .nodeAddKind = 1,

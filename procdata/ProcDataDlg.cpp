@@ -19,6 +19,7 @@ const console::ConsoleSettings kSettings{
     .name = "ProcData",
     .nodes = console::NodeModel::SingleNode,
     .timer = console::DialogTimer::WhileNodeAdded,
+    .controls = console::kSingleNodeControls,
     .portConfiguration = "COM1:,115200,N,8,1",
     .openFailure = "Open Com 1 Error",
     .nodeAddKind = 1,
