@@ -19,15 +19,16 @@ enum TableControl : int {
   kList = 1009,
 };
 
-// Each state sets what the states before did not, every look is used, and one control in each
-// state is kept; the next button to click stays enabled and shown.
+// A table no program has: it uses every look and keeps a control in each state, and leaves the
+// next button to click enabled and shown.
+using enum Switch;
 constexpr ControlTable kTestControls{{
-    // state        slot     rate     node ID  Initial Master  Shutdown     Add Node     Remove      node controls  empties
-    {Opened,        disable, keep,    enable,  enable,         hide,        disableHide, disable,    Switch::On,    true},
-    {MasterStarted, enable,  disable, keep,    disableHide,    keep,        enableShow,  keep,       Switch::Off,   false},
-    {NodeAdded,     keep,    enable,  disable, keep,           show,        disable,     enableShow, Switch::On,    false},
-    {NodeRemoved,   keep,    keep,    keep,    keep,           keep,        keep,        disable,    Switch::Kept,  true},
-    {MasterStopped, disable, disable, enable,  enableShow,     disableHide, disableShow, keep,       Switch::Off,   false},
+    // state        slot     rate     node ID  Initial Master  Shutdown     Add Node     Remove      controls  empties
+    {Opened,        disable, keep,    enable,  enable,         hide,        disableHide, disable,    On,       true},
+    {MasterStarted, enable,  disable, keep,    disableHide,    keep,        enableShow,  keep,       Off,      false},
+    {NodeAdded,     keep,    enable,  disable, keep,           show,        disable,     enableShow, On,       false},
+    {NodeRemoved,   keep,    keep,    keep,    keep,           keep,        keep,        disable,    Kept,     true},
+    {MasterStopped, disable, disable, enable,  enableShow,     disableHide, disableShow, keep,       Off,      false},
 }};
 static_assert(inStateOrder(kTestControls));
 
