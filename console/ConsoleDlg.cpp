@@ -38,6 +38,10 @@ void AddEntry(CComboBox& box, const CString& text) {
 
 BEGIN_MESSAGE_MAP(CConsoleDlg, CDialog)
 ON_BN_CLICKED(kInitialMasterButton, OnInitialMaster)
+// Each program places these three under ids of its own.
+ON_BN_CLICKED_ID_OF(settings_.shutdownButton, OnShutdown)
+ON_BN_CLICKED_ID_OF(settings_.addNodeButton, OnAddNode)
+ON_BN_CLICKED_ID_OF(settings_.removeNodeButton, OnRemoveNode)
 ON_CBN_SELCHANGE(kSlotSelector, OnSelchangeSlot)
 ON_CBN_SELCHANGE(kBaudRateSelector, OnSelchangeBaudRate)
 ON_CBN_SELCHANGE(kNodeSelector, OnSelchangeNodeId)
@@ -75,22 +79,8 @@ BOOL CConsoleDlg::OnInitDialog() {
   SendMessage(WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(m_hIcon));
   SendMessage(WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(m_hIcon));
 
-  // Initial enabling.
-  if (settings_.nodes == NodeModel::None) {
-    OpenPort();
-    m_slot.EnableWindow(TRUE);
-    m_baudRate.EnableWindow(TRUE);
-    m_nodeId.EnableWindow(TRUE);
-  } else {
-    m_slot.EnableWindow(TRUE);
-    m_baudRate.EnableWindow(TRUE);
-    m_nodeId.EnableWindow(FALSE);
-    if (settings_.timer != DialogTimer::WhileMasterRuns) {
-      m_initialMaster.EnableWindow(TRUE);
-      m_addNode.EnableWindow(FALSE);
-      SwitchNodeControls(false);
-    }
-  }
+  if (settings_.nodes == NodeModel::None) OpenPort();
+  EnterState(ControlState::Opened);
 
   FillSelectors();
   ShowSlotBindings();
@@ -99,17 +89,6 @@ BOOL CConsoleDlg::OnInitDialog() {
   m_nodeId.SendMessage(CB_SETCURSEL, 0);
 
   OnProgramInitDialog();
-
-  if (settings_.timer == DialogTimer::WhileMasterRuns) {
-    m_initialMaster.EnableWindow(TRUE);
-    m_shutdown.EnableWindow(FALSE);
-    if (settings_.nodes != NodeModel::None) {
-      m_addNode.EnableWindow(FALSE);
-      if (CWnd* loadEds = GetDlgItem(settings_.loadEdsButton)) loadEds->EnableWindow(FALSE);
-      m_removeNode.EnableWindow(FALSE);
-    }
-    EmptyResultList();
-  }
   if (settings_.nodes != NodeModel::None) OpenPort();
   return TRUE;
 }
@@ -161,20 +140,29 @@ void CConsoleDlg::OnSelchangeNodeId() {
   console().nodeId = static_cast<std::uint8_t>(m_nodeId.GetCurSel() + 1);
   if (settings_.nodes != NodeModel::NodeTable) return;
   const bool added = console().nodeTable[console().nodeId & 0x7F] == 1;
-  ShowAddButtons(!added);
-  m_removeNode.EnableWindow(added);
-  if (!added && settings_.timer == DialogTimer::WhileMasterRuns) EmptyResultList();
-  SwitchNodeControls(added);
+  EnterState(added ? ControlState::NodeAdded : ControlState::NodeRemoved);
   OnNodeChosen(added);
 }
 
-void CConsoleDlg::ShowAddButtons(bool show) {
-  CWnd* loadEds = GetDlgItem(settings_.loadEdsButton);
-  for (CWnd* button : {static_cast<CWnd*>(&m_addNode), loadEds}) {
-    if (!button) continue;
-    button->EnableWindow(show);
-    button->ShowWindow(show ? SW_SHOW : SW_HIDE);
-  }
+void CConsoleDlg::EnterState(ControlState state) {
+  const ControlRow& row = rowOf(settings_.controls, state);
+  const auto apply = [](CWnd* control, ControlLook look) {
+    if (!control) return;
+    if (look.enabled != Switch::Kept) control->EnableWindow(look.enabled == Switch::On);
+    if (look.shown != Switch::Kept) control->ShowWindow(look.shown == Switch::On ? SW_SHOW : SW_HIDE);
+  };
+  // A program without Add Node or Remove Node has no such control to switch.
+  const auto button = [this](int id, CWnd& control) { return id ? &control : nullptr; };
+  apply(&m_slot, row.slot);
+  apply(&m_baudRate, row.baudRate);
+  apply(&m_nodeId, row.nodeId);
+  apply(&m_initialMaster, row.initialMaster);
+  apply(&m_shutdown, row.shutdown);
+  apply(button(settings_.addNodeButton, m_addNode), row.addNode);
+  apply(GetDlgItem(settings_.loadEdsButton), row.addNode);
+  apply(button(settings_.removeNodeButton, m_removeNode), row.removeNode);
+  if (row.nodeControls != Switch::Kept) SwitchNodeControls(row.nodeControls == Switch::On);
+  if (row.emptiesResultList) EmptyResultList();
 }
 
 void CConsoleDlg::ChooseFirstNode() {
@@ -197,32 +185,9 @@ void CConsoleDlg::OnInitialMaster() {
                  "Initial Error, = %d"))
     return;
   OnMasterInitSucceeded();
-  if (settings_.timer == DialogTimer::WhileMasterRuns) {
-    // The master runs until Shutdown: the selectors and Initial Master rest.
-    m_slot.EnableWindow(FALSE);
-    m_baudRate.EnableWindow(FALSE);
-    if (settings_.nodes == NodeModel::None) m_nodeId.EnableWindow(FALSE);
-    m_initialMaster.EnableWindow(FALSE);
-    m_initialMaster.ShowWindow(SW_HIDE);
-    if (settings_.nodes != NodeModel::None) {
-      m_nodeId.EnableWindow(TRUE);
-      m_shutdown.EnableWindow(TRUE);
-      m_addNode.EnableWindow(TRUE);
-      if (CWnd* loadEds = GetDlgItem(settings_.loadEdsButton)) loadEds->EnableWindow(TRUE);
-    } else {
-      m_shutdown.EnableWindow(TRUE);
-    }
-    OnMasterStarted();
-    SetTimer(kDialogTimerId, kDialogTimerPeriod_ms, nullptr);
-    return;
-  }
-  // Initial Master stays enabled while hidden; Shutdown, never disabled here, is uncovered.
-  m_slot.EnableWindow(FALSE);
-  m_baudRate.EnableWindow(FALSE);
-  m_nodeId.EnableWindow(TRUE);
-  m_initialMaster.ShowWindow(SW_HIDE);
-  m_addNode.EnableWindow(TRUE);
+  EnterState(ControlState::MasterStarted);
   OnMasterStarted();
+  if (settings_.timer == DialogTimer::WhileMasterRuns) SetTimer(kDialogTimerId, kDialogTimerPeriod_ms, nullptr);
 }
 
 void CConsoleDlg::OnShutdown() {
@@ -239,39 +204,9 @@ void CConsoleDlg::OnShutdown() {
     return;
   }
 
-  m_slot.EnableWindow(TRUE);
-  m_baudRate.EnableWindow(TRUE);
-  if (settings_.nodes == NodeModel::None) {
-    m_nodeId.EnableWindow(TRUE);
-    m_initialMaster.EnableWindow(TRUE);
-    m_initialMaster.ShowWindow(SW_SHOW);
-    m_shutdown.EnableWindow(FALSE);
-    ChooseFirstNode();
-  } else if (settings_.timer == DialogTimer::WhileMasterRuns) {
-    m_initialMaster.EnableWindow(TRUE);
-    m_initialMaster.ShowWindow(SW_SHOW);
-    m_shutdown.EnableWindow(FALSE);
-    m_addNode.EnableWindow(FALSE);
-    m_addNode.ShowWindow(SW_SHOW);
-    if (CWnd* loadEds = GetDlgItem(settings_.loadEdsButton)) {
-      loadEds->EnableWindow(FALSE);
-      loadEds->ShowWindow(SW_SHOW);
-    }
-    m_removeNode.EnableWindow(FALSE);
-    m_nodeId.EnableWindow(FALSE);
-    ChooseFirstNode();
-  } else {
-    m_nodeId.EnableWindow(FALSE);
-    m_initialMaster.ShowWindow(SW_SHOW);
-    m_addNode.EnableWindow(FALSE);
-    m_addNode.ShowWindow(SW_SHOW);
-    if (settings_.nodes == NodeModel::NodeTable) {
-      m_removeNode.EnableWindow(FALSE);
-      ChooseFirstNode();
-    }
-    SwitchNodeControls(false);
-  }
-  if (settings_.timer == DialogTimer::WhileMasterRuns) EmptyResultList();
+  EnterState(ControlState::MasterStopped);
+  // A single node's choice stays; the node table's (and the master ID) starts again at 1.
+  if (settings_.nodes != NodeModel::SingleNode) ChooseFirstNode();
   OnMasterStopped();
   state.nodeTable.fill(0);
   if (settings_.timer == DialogTimer::WhileMasterRuns) KillTimer(kDialogTimerId);
@@ -289,32 +224,17 @@ void CConsoleDlg::OnAddNode() {
 }
 
 void CConsoleDlg::ShowNodeAdded() {
-  if (settings_.nodes == NodeModel::NodeTable) {
-    console().nodeTable[console().nodeId & 0x7F] = 1;
-    ShowAddButtons(false);
-    m_removeNode.EnableWindow(TRUE);
-  } else {
-    ShowAddButtons(false);
-    m_nodeId.EnableWindow(FALSE);
-  }
-  SwitchNodeControls(true);
+  if (settings_.nodes == NodeModel::NodeTable) console().nodeTable[console().nodeId & 0x7F] = 1;
+  EnterState(ControlState::NodeAdded);
 }
 
 void CConsoleDlg::OnRemoveNode() {
   ConsoleState& state = console();
   if (!StoreResult(Ostrel_NodeRemove(state.slot, state.nodeId, state.mode), "RemoveNode Error, = %d")) return;
   if (settings_.timer == DialogTimer::WhileNodeAdded) KillTimer(kDialogTimerId);
-  if (settings_.nodes == NodeModel::NodeTable) {
-    state.nodeTable[state.nodeId & 0x7F] = 0;
-    ShowAddButtons(true);
-    m_removeNode.EnableWindow(FALSE);
-  } else {
-    ShowAddButtons(true);
-    m_nodeId.EnableWindow(TRUE);
-  }
-  SwitchNodeControls(false);
+  if (settings_.nodes == NodeModel::NodeTable) state.nodeTable[state.nodeId & 0x7F] = 0;
   // The monitor's timer keeps running: its passes go on asking about the chosen node.
-  if (settings_.timer == DialogTimer::WhileMasterRuns) EmptyResultList();
+  EnterState(ControlState::NodeRemoved);
   OnNodeRemoved();
 }
 

@@ -2,10 +2,10 @@
 // The master console that all six programs share: the three selectors, the port, the four
 // commands with the node table and the stacked buttons, the dialog timer's start and stop, the
 // error box, the wait cursor while any command runs, and the clean-up when the window closes. A
-// program's dialog derives from it, gives its ConsoleSettings and template, adds its own
-// message-map entries (its Shutdown, Add Node and Remove Node buttons among them) and its steps
-// through the hooks below, which the console calls only after its own library call returned 0 and
-// it has switched its controls.
+// program's dialog derives from it, gives its ConsoleSettings and template (the console routes
+// the program's Shutdown, Add Node and Remove Node buttons by the ids given there), adds the
+// message-map entries of its own feature and its steps through the hooks below, which the console
+// calls only after its own library call returned 0 and it has switched its controls.
 
 #include <cstdint>
 
@@ -59,8 +59,8 @@ class CConsoleDlg : public CDialog {
   // Node-table programs: a node was chosen; added tells whether its entry is 1.
   virtual void OnNodeChosen(bool /*added*/) {}
 
-  // The node is added: marked in the node table, Add Node (and Load EDS) hidden, Remove Node and
-  // the node controls enabled; Add Node's success steps, before the program's own.
+  // The node is added: marked in the node table, the controls switched to the NodeAdded state;
+  // Add Node's success steps, before the program's own.
   void ShowNodeAdded();
 
   CComboBox m_slot;
@@ -78,9 +78,8 @@ class CConsoleDlg : public CDialog {
   void ShowSlotBindings();
   void ChooseFirstNode();
   void EmptyResultList();
-  // Add Node (and Load EDS) shown and enabled, or hidden and disabled, to uncover Remove Node.
-  void ShowAddButtons(bool show);
-
+  // Switches the console's controls as the program's table states for the state entered.
+  void EnterState(ControlState state);
 
   afx::DialogResource resource_;
   afx::IconImage icon_;

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 
+#include "console/ControlStates.h"
 #include "platform/afx/Icons.h"
 #include "platform/afx/WinTypes.h"
 
@@ -39,6 +40,7 @@ struct ConsoleSettings {
   const char* name;  // the caption; the installed program is its lower-case form
   NodeModel nodes;
   DialogTimer timer;
+  const ControlTable& controls;   // what each control state enables and shows
   const char* portConfiguration;  // uart_Open's configuration string
   const char* openFailure;        // the error box text when uart_Open fails; null: not checked
   std::uint8_t nodeAddKind;       // third argument of Ostrel_NodeAdd

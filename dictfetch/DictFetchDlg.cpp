@@ -19,6 +19,7 @@ const console::ConsoleSettings kSettings{
     .name = "DictFetch",
     .nodes = console::NodeModel::SingleNode,
     .timer = console::DialogTimer::None,
+    .controls = console::kSingleNodeControls,
     .portConfiguration = "",
     .openFailure = "Open Com 0 Error",
     .nodeAddKind = 1,
@@ -61,9 +62,6 @@ constexpr std::uint16_t kSlowSupervision_ms = 2816;
 }  // namespace
 
 BEGIN_MESSAGE_MAP(CDictFetchDlg, console::CConsoleDlg)
-ON_BN_CLICKED(kShutdownButton, OnShutdown)
-ON_BN_CLICKED(kAddNodeButton, OnAddNode)
-ON_BN_CLICKED(kRemoveNodeButton, OnRemoveNode)
 ON_BN_CLICKED(kReadSdoButton, OnReadSdo)
 ON_BN_CLICKED(kClearButton, OnClear)
 END_MESSAGE_MAP()

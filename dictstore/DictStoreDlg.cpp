@@ -18,6 +18,7 @@ const console::ConsoleSettings kSettings{
     .name = "DictStore",
     .nodes = console::NodeModel::SingleNode,
     .timer = console::DialogTimer::None,
+    .controls = console::kSingleNodeControls,
     .portConfiguration = "COM1:,115200,N,8,1",
     .openFailure = "Open Com 1 Error",
     .nodeAddKind = 1,
@@ -63,9 +64,6 @@ afx::DialogTemplate dialogTemplate() {
 }  // namespace
 
 BEGIN_MESSAGE_MAP(CDictStoreDlg, console::CConsoleDlg)
-ON_BN_CLICKED(kShutdownButton, OnShutdown)
-ON_BN_CLICKED(kAddNodeButton, OnAddNode)
-ON_BN_CLICKED(kRemoveNodeButton, OnRemoveNode)
 ON_BN_CLICKED(kSdoSendButton, OnSdoSend)
 ON_BN_CLICKED(kClearButton, OnClear)
 ON_CBN_SELCHANGE(kLengthBox, OnLenSelChange)

@@ -20,6 +20,7 @@ const console::ConsoleSettings kSettings{
     .name = "Eavesdrop",
     .nodes = console::NodeModel::NodeTable,
     .timer = console::DialogTimer::WhileMasterRuns,
+    .controls = console::kMonitorControls,
     .portConfiguration = "",
     .openFailure = "Open Com Error",
     .nodeAddKind = 2,
@@ -92,9 +93,6 @@ bool shows(std::uint16_t result) { return result == OSTREL_OK || result == OSTRE
 }  // namespace
 
 BEGIN_MESSAGE_MAP(CEavesdropDlg, console::CConsoleDlg)
-ON_BN_CLICKED(kShutdownButton, OnShutdown)
-ON_BN_CLICKED(kAddNodeButton, OnAddNode)
-ON_BN_CLICKED(kRemoveNodeButton, OnRemoveNode)
 ON_BN_CLICKED(kLoadEdsButton, OnLoadEds)
 ON_WM_TIMER()
 END_MESSAGE_MAP()

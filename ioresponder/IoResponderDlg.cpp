@@ -19,6 +19,7 @@ const console::ConsoleSettings kSettings{
     .name = "IoResponder",
     .nodes = console::NodeModel::None,
     .timer = console::DialogTimer::WhileMasterRuns,
+    .controls = console::kDeviceControls,
     .portConfiguration = "",
     .openFailure = nullptr,
     .nodeAddKind = 0,
@@ -50,7 +51,6 @@ afx::DialogTemplate dialogTemplate() {
 }  // namespace
 
 BEGIN_MESSAGE_MAP(CIoResponderDlg, console::CConsoleDlg)
-ON_BN_CLICKED(kShutdownButton, OnShutdown)
 ON_BN_CLICKED(kClearButton, OnClear)
 ON_WM_TIMER()
 END_MESSAGE_MAP()

@@ -17,6 +17,7 @@ const console::ConsoleSettings kSettings{
     .name = "Metronome",
     .nodes = console::NodeModel::NodeTable,
     .timer = console::DialogTimer::None,
+    .controls = console::kNodeTableControls,
     .portConfiguration = "COM1:,115200,N,8,1",
     .openFailure = "Open Com 1 Error",
     .nodeAddKind = 1,
@@ -69,9 +70,6 @@ void setHex(CEdit& edit, std::uint16_t value) {
 }  // namespace
 
 BEGIN_MESSAGE_MAP(CMetronomeDlg, console::CConsoleDlg)
-ON_BN_CLICKED(kShutdownButton, OnShutdown)
-ON_BN_CLICKED(kAddNodeButton, OnAddNode)
-ON_BN_CLICKED(kRemoveNodeButton, OnRemoveNode)
 ON_BN_CLICKED(kChangeSyncIdButton, OnChangeSyncId)
 ON_BN_CLICKED(kSendSyncButton, OnSendSync)
 END_MESSAGE_MAP()

@@ -19,6 +19,7 @@ const console::ConsoleSettings kSettings{
     .name = "ProcData",
     .nodes = console::NodeModel::SingleNode,
     .timer = console::DialogTimer::WhileNodeAdded,
+    .controls = console::kSingleNodeControls,
     .portConfiguration = "COM1:,115200,N,8,1",
     .openFailure = "Open Com 1 Error",
     .nodeAddKind = 1,
@@ -61,9 +62,6 @@ afx::DialogTemplate dialogTemplate() {
 }  // namespace
 
 BEGIN_MESSAGE_MAP(CProcDataDlg, console::CConsoleDlg)
-ON_BN_CLICKED(kShutdownButton, OnShutdown)
-ON_BN_CLICKED(kAddNodeButton, OnAddNode)
-ON_BN_CLICKED(kRemoveNodeButton, OnRemoveNode)
 ON_BN_CLICKED(kPdoWriteButton, OnPdoWrite)
 ON_BN_CLICKED(kRemoteButton, OnRemote)
 ON_BN_CLICKED(kClearButton, OnClear)

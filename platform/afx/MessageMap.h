@@ -16,6 +16,10 @@
 //     ON_WM_DESTROY()
 //   END_MESSAGE_MAP()
 //
+// A shared dialog whose derived dialogs place a button under ids of their own routes it with
+// ON_BN_CLICKED_ID_OF(expression, OnX): the expression, evaluated on the dialog as each message
+// arrives, gives the id (0: no such button).
+//
 // A class's table is searched before its base class's. Handlers are void OnX() for
 // notifications and WM_DESTROY, and void OnTimer(UINT_PTR) for WM_TIMER. A message no entry
 // takes gets the framework's default (CDialog: IDOK, IDCANCEL and WM_CLOSE end the dialog).
@@ -35,6 +39,7 @@ struct MessageMapEntry {
   UINT notification;  // WM_COMMAND only
   int id;             // WM_COMMAND only
   void (*handler)(CWnd& target, WPARAM wParam);  // null ends a table
+  int (*idOf)(const CWnd& target) = nullptr;      // WM_COMMAND only: the id, read from the window
 };
 
 struct MessageMap {
@@ -79,6 +84,11 @@ constexpr UINT commandNotification(WPARAM wParam) { return static_cast<UINT>((wP
 #define ON_BN_CLICKED(id, memberFxn) OSTREL_AFX_ON_NOTIFICATION(BN_CLICKED, id, memberFxn)
 #define ON_CBN_SELCHANGE(id, memberFxn) OSTREL_AFX_ON_NOTIFICATION(CBN_SELCHANGE, id, memberFxn)
 #define ON_LBN_SELCHANGE(id, memberFxn) OSTREL_AFX_ON_NOTIFICATION(LBN_SELCHANGE, id, memberFxn)
+
+#define ON_BN_CLICKED_ID_OF(idExpression, memberFxn)                                                   \
+  ::ostrel::afx::MessageMapEntry{                                                                      \
+      WM_COMMAND, BN_CLICKED, 0, [](CWnd& target, WPARAM) { static_cast<ThisClass&>(target).memberFxn(); }, \
+      [](const CWnd& target) -> int { return static_cast<const ThisClass&>(target).idExpression; }},
 
 #define ON_WM_TIMER()                                                                   \
   ::ostrel::afx::MessageMapEntry{WM_TIMER, 0, 0, [](CWnd& target, WPARAM wParam) {     \

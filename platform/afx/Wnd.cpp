@@ -100,13 +100,23 @@ const ostrel::afx::MessageMap* CWnd::GetThisMessageMap() {
 
 const ostrel::afx::MessageMap* CWnd::GetMessageMap() const { return GetThisMessageMap(); }
 
+namespace {
+
+bool takes(const ostrel::afx::MessageMapEntry& entry, const CWnd& window, UINT message, WPARAM wParam) {
+  if (entry.message != message) return false;
+  if (message != WM_COMMAND) return true;
+  if (entry.notification != ostrel::afx::commandNotification(wParam)) return false;
+  if (!entry.idOf) return entry.id == ostrel::afx::commandId(wParam);
+  const int id = entry.idOf(window);
+  return id != 0 && id == ostrel::afx::commandId(wParam);  // 0: the window has no such button
+}
+
+}  // namespace
+
 BOOL CWnd::OnWndMsg(UINT message, WPARAM wParam) {
   for (const ostrel::afx::MessageMap* map = GetMessageMap(); map; map = map->base) {
     for (const ostrel::afx::MessageMapEntry* entry = map->entries; entry->handler; ++entry) {
-      const bool command = message == WM_COMMAND;
-      if (entry->message == message &&
-          (!command || (entry->notification == ostrel::afx::commandNotification(wParam) &&
-                        entry->id == ostrel::afx::commandId(wParam)))) {
+      if (takes(*entry, *this, message, wParam)) {
         entry->handler(*this, wParam);
         return TRUE;
       }
