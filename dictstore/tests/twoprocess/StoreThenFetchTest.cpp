@@ -3,43 +3,32 @@
 // time: the library's calls wait for the other process, bounded by its own timeouts.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <optional>
 #include <string>
 
-#include "can/qt/tests/LoopbackPort.h"
 #include "console/testing/OpenedProgram.h"
 #include "dictfetch/DictFetchDlg.h"
 #include "dictstore/DictStoreDlg.h"
 #include "ostrel/PlovanSDK.h"
-#include "platform/ostrel/tests/twoprocess/SimProcess.h"
+#include "platform/ostrel/tests/twoprocess/support/SimOnFreeBus.h"
 
 namespace ostrel::dictstore {
 namespace {
 
-using namespace std::chrono_literals;
 using Items = std::vector<std::string>;
 
 constexpr int k125kbps = 3;
 
 class StoreThenFetch : public ::testing::Test {
  protected:
-  void SetUp() override {
-    const std::uint16_t tcpPort = can::test::freeLoopbackPort();
-    ASSERT_NE(tcpPort, 0);
-    const std::string bus = "virtualcan:tcp://127.0.0.1:" + std::to_string(tcpPort) + "/can0";
-    sim_.emplace(std::vector<std::string>{"--nodes", "1", bus});
-    ASSERT_TRUE(sim_->waitForOutput("ostrel-sim: devices", 3s)) << sim_->output();
-    ASSERT_EQ(setenv("OSTREL_SLOT0", bus.c_str(), 1), 0);
-  }
-  void TearDown() override { unsetenv("OSTREL_SLOT0"); }
+  void SetUp() override { ASSERT_TRUE(sim_.start({"--nodes", "1"})); }
 
   // Starts the program's master at 125 kbit/s with node 1 added.
   template <typename Program>
   void start(Program& program, int addNodeButton) {
     program.driver.pick(console::kBaudRateSelector, k125kbps);
     program.startWithNode(addNodeButton);
-    ASSERT_TRUE(program.driver.messageBoxes().empty()) << program.driver.messageBoxes()[0].text << sim_->output();
+    ASSERT_TRUE(program.driver.messageBoxes().empty()) << program.driver.messageBoxes()[0].text << sim_.output();
   }
   // Ends the program's run: the window closes (master shut down) and, as the process would, its
   // port goes.
@@ -49,7 +38,7 @@ class StoreThenFetch : public ::testing::Test {
     uart_Close(console::console().port);
   }
 
-  std::optional<library::test::SimProcess> sim_;
+  library::test::SimOnFreeBus sim_;
 };
 
 TEST_F(StoreThenFetch, TheOutputsWrittenAreReadBack) {

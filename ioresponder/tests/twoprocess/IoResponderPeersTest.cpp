@@ -5,18 +5,17 @@
 // guard on the other process's output.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <optional>
 #include <string>
 
-#include "can/qt/tests/LoopbackPort.h"
 #include "console/testing/NewPdoData.h"
 #include "console/testing/OpenedProgram.h"
 #include "dictfetch/DictFetchDlg.h"
 #include "dictstore/DictStoreDlg.h"
 #include "metronome/MetronomeDlg.h"
 #include "ostrel/PlovanSDK.h"
-#include "platform/ostrel/tests/twoprocess/SimProcess.h"
+#include "platform/ostrel/tests/twoprocess/support/SimOnFreeBus.h"
+#include "platform/ostrel/tests/twoprocess/support/SimProcess.h"
 #include "procdata/ProcDataDlg.h"
 
 namespace ostrel::ioresponder {
@@ -24,6 +23,7 @@ namespace {
 
 using namespace std::chrono_literals;
 using Items = std::vector<std::string>;
+using library::test::SimOnFreeBus;
 using library::test::SimProcess;
 
 constexpr int k125kbps = 3;
@@ -33,16 +33,10 @@ constexpr int kDeviceNode = 1;
 class IoResponderPeers : public ::testing::Test {
  protected:
   void SetUp() override {
-    const std::uint16_t tcpPort = can::test::freeLoopbackPort();
-    ASSERT_NE(tcpPort, 0);
-    const std::string bus = "virtualcan:tcp://127.0.0.1:" + std::to_string(tcpPort) + "/can0";
-    sim_.emplace(std::vector<std::string>{"--nodes", std::to_string(kDeviceNode), "--rate", "125", bus});
-    ASSERT_TRUE(sim_->waitForOutput("ostrel-sim: devices", 3s)) << sim_->output();
-    ASSERT_EQ(setenv("OSTREL_SLOT0", bus.c_str(), 1), 0);
+    ASSERT_TRUE(sim_.start({"--nodes", std::to_string(kDeviceNode), "--rate", "125"}));
     responder_.emplace(OSTREL_IORESPONDER_PEER, std::vector<std::string>{std::to_string(kResponderNode)});
     ASSERT_TRUE(responder_->waitForOutput("ioresponder: running", 3s)) << responder_->output();
   }
-  void TearDown() override { unsetenv("OSTREL_SLOT0"); }
 
   // IoResponder said this, within a guard.
   ::testing::AssertionResult responderSays(const std::string& text) {
@@ -67,7 +61,7 @@ class IoResponderPeers : public ::testing::Test {
     uart_Close(console::console().port);
   }
 
-  std::optional<SimProcess> sim_;
+  SimOnFreeBus sim_;
   std::optional<SimProcess> responder_;
 };
 
