@@ -11,6 +11,7 @@
 #include "canopen/ObjectDictionary.h"
 #include "canopen/SdoClient.h"
 #include "canopen/SdoServer.h"
+#include "canopen/tests/BytePattern.h"
 #include "canopen/tests/SdoServices.h"
 
 namespace ostrel::canopen {
@@ -19,11 +20,7 @@ namespace {
 using Bytes = std::vector<std::uint8_t>;
 using Wire = std::vector<std::string>;
 
-Bytes pattern(std::size_t size) {
-  Bytes b(size);
-  for (std::size_t i = 0; i < size; ++i) b[i] = static_cast<std::uint8_t>(i + 1);
-  return b;
-}
+using test::pattern;
 
 // Client of node 5 on one engine, its server on another.
 struct Link {
