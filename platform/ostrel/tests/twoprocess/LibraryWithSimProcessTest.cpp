@@ -16,6 +16,7 @@
 #include "ostrel/Ostrel.h"
 #include "ostrel/PlovanSDK.h"
 #include "platform/ostrel/ResultCode.h"
+#include "platform/ostrel/tests/PdoReading.h"
 #include "platform/ostrel/tests/twoprocess/support/SimOnFreeBus.h"
 
 namespace ostrel::library::test {
@@ -43,24 +44,10 @@ bool eventually(const std::function<bool()>& done, std::chrono::milliseconds gua
   return true;
 }
 
-struct PdoSample {
-  std::uint16_t code = 0;
-  std::uint8_t ready = 0;
-  Bytes data;
-};
-
-PdoSample readPdo(std::uint16_t cobId) {
-  PdoSample sample;
-  std::uint8_t length = 0, data[OSTREL_PDO_MAX]{};
-  sample.code = Ostrel_PdoRead(kSlot, cobId, &sample.ready, &length, data, kMode);
-  if (sample.code == kOk) sample.data.assign(data, data + length);
-  return sample;
-}
-
 // Data on cobId that arrived since it was last read; nullopt when none came within `guard`.
 std::optional<Bytes> freshPdo(std::uint16_t cobId, std::chrono::milliseconds guard) {
-  PdoSample sample;
-  if (!eventually([&] { return (sample = readPdo(cobId)).code == kOk && sample.ready == 1; }, guard))
+  PdoReading sample;
+  if (!eventually([&] { return (sample = readPdo(kSlot, cobId, kMode)).result == kOk && sample.ready == 1; }, guard))
     return std::nullopt;
   return sample.data;
 }
@@ -165,7 +152,7 @@ TEST_F(LibraryWithSimProcess, PdosAndSyncCrossBetweenTheProcesses) {
   }
 
   // TPDO2, analog inputs 1-4, is synchronous (type 1): nothing before the first SYNC.
-  EXPECT_EQ(readPdo(kTpdo2).code, toCode(ResultCode::NothingReceived));
+  EXPECT_EQ(readPdo(kSlot, kTpdo2, kMode).result, toCode(ResultCode::NothingReceived));
   const auto syncStarted = Clock::now();
   ASSERT_EQ(Ostrel_SyncSend(kSlot, kSyncCobId, 10, 20, kMode), kOk);
   const SyncTable running = syncTable();
