@@ -13,7 +13,6 @@
 #include "dictfetch/DictFetchDlg.h"
 #include "dictstore/DictStoreDlg.h"
 #include "metronome/MetronomeDlg.h"
-#include "ostrel/PlovanSDK.h"
 #include "platform/ostrel/tests/twoprocess/support/SimOnFreeBus.h"
 #include "platform/ostrel/tests/twoprocess/support/SimProcess.h"
 #include "procdata/ProcDataDlg.h"
@@ -45,22 +44,6 @@ class IoResponderPeers : public ::testing::Test {
                                          << responder_->output();
   }
 
-  // The program's master started at 125 kbit/s with the node added.
-  template <typename Program>
-  void start(Program& program, int addNodeButton, int node) {
-    program.driver.pick(console::kBaudRateSelector, k125kbps);
-    program.driver.click(console::kInitialMasterButton);
-    program.driver.pick(console::kNodeSelector, node - 1);
-    program.driver.click(addNodeButton);
-    ASSERT_TRUE(program.driver.messageBoxes().empty()) << program.driver.messageBoxes()[0].text;
-  }
-  // Ends the program's run as its process would: window closed, port gone.
-  template <typename Program>
-  static void end(std::optional<Program>& program) {
-    program.reset();
-    uart_Close(console::console().port);
-  }
-
   SimOnFreeBus sim_;
   std::optional<SimProcess> responder_;
 };
@@ -72,7 +55,7 @@ std::string selectedLine(const afx::Control& list) {
 
 TEST_F(IoResponderPeers, DictFetchAndDictStoreReadAndWriteTheControllersIo) {
   std::optional<console::testing::OpenedProgram<dictfetch::CDictFetchDlg>> fetch(std::in_place);
-  start(*fetch, dictfetch::kAddNodeButton, kResponderNode);
+  ASSERT_TRUE(fetch->startOnBus(k125kbps, kResponderNode, dictfetch::kAddNodeButton));
   fetch->retype(dictfetch::kIndexEdit, "6000");
   fetch->retype(dictfetch::kSubIndexEdit, "01");
   fetch->driver.click(dictfetch::kReadSdoButton);
@@ -84,10 +67,10 @@ TEST_F(IoResponderPeers, DictFetchAndDictStoreReadAndWriteTheControllersIo) {
   fetch->driver.click(dictfetch::kReadSdoButton);
   EXPECT_EQ(selectedLine(fetch->driver.control(dictfetch::kResultList)), "6000-03: 11 00 09 06 : Read Abort");
   EXPECT_TRUE(responderSays("event: SDO Abort 6000-03: 11 00 09 06"));
-  end(fetch);
+  console::testing::endRun(fetch);
 
   std::optional<console::testing::OpenedProgram<dictstore::CDictStoreDlg>> store(std::in_place);
-  start(*store, dictstore::kAddNodeButton, kResponderNode);
+  ASSERT_TRUE(store->startOnBus(k125kbps, kResponderNode, dictstore::kAddNodeButton));
   store->retype(dictstore::kIndexEdit, "6200");
   store->retype(dictstore::kSubIndexEdit, "01");
   store->retype(dictstore::kDataEdit1, "5A");
@@ -100,12 +83,12 @@ TEST_F(IoResponderPeers, DictFetchAndDictStoreReadAndWriteTheControllersIo) {
   EXPECT_EQ(store->driver.control(dictstore::kResultList).items(),
             (Items{"6000-01: 00 00 02 06 : Write Abort", "6200-01: : Write OK"}));
   EXPECT_TRUE(responderSays("event: SDO Abort 6000-01: 00 00 02 06"));
-  end(store);
+  console::testing::endRun(store);
 }
 
 TEST_F(IoResponderPeers, ProcDataDrivesTheOutputsAndAsksForTheInputs) {
   std::optional<console::testing::OpenedProgram<procdata::CProcDataDlg>> proc(std::in_place);
-  start(*proc, procdata::kAddNodeButton, kDeviceNode);
+  ASSERT_TRUE(proc->startOnBus(k125kbps, kDeviceNode, procdata::kAddNodeButton));
   proc->retype(procdata::kCobIdEdit, "205");
   proc->retype(procdata::kDataEdit1, "01");
   proc->retype(procdata::kDataEdit1 + 1, "80");
@@ -120,12 +103,12 @@ TEST_F(IoResponderPeers, ProcDataDrivesTheOutputsAndAsksForTheInputs) {
   EXPECT_TRUE(responderSays("event: PDO 185 Remote: "));
   // The module's TPDO 1 maps nothing: the answer carries no data.
   EXPECT_EQ(proc->driver.control(procdata::kResultList).items(), (Items{"185: : Remote OK", "205: 01 80 : Write OK"}));
-  end(proc);
+  console::testing::endRun(proc);
 }
 
 TEST_F(IoResponderPeers, MetronomesSyncMakesTheDevicesSynchronousPdosFlow) {
   std::optional<console::testing::OpenedProgram<metronome::CMetronomeDlg>> metronome(std::in_place);
-  start(*metronome, metronome::kAddNodeButton, kDeviceNode);
+  ASSERT_TRUE(metronome->startOnBus(k125kbps, kDeviceNode, metronome::kAddNodeButton));
   console::testing::newPdoData(0x281);
   metronome->retype(metronome::kSyncIdEdit, "80");
   metronome->retype(metronome::kSyncTimerEdit, "50");
@@ -141,7 +124,7 @@ TEST_F(IoResponderPeers, MetronomesSyncMakesTheDevicesSynchronousPdosFlow) {
   for (const auto guard = std::chrono::steady_clock::now() + 1s; !flowed && std::chrono::steady_clock::now() < guard;)
     flowed = console::testing::newPdoData(0x281);
   EXPECT_TRUE(flowed);
-  end(metronome);
+  console::testing::endRun(metronome);
 }
 
 }  // namespace
