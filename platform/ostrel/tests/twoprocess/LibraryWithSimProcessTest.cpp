@@ -80,6 +80,7 @@ class LibraryWithSimProcess : public ::testing::Test {
     ASSERT_TRUE(eventually([&] {
       return Ostrel_NodeStateGet(kSlot, kNode, &state, kMode) == kOk && state == kOperational;
     })) << "last state " << int{state};
+    ASSERT_TRUE(sim_.says("node   1  now operational"));
   }
 
   void TearDown() override {

@@ -12,7 +12,7 @@ namespace {
 using namespace std::chrono_literals;
 
 // Another process in real time: this only guards against a hang.
-constexpr auto kStartGuard = 3s;
+constexpr auto kGuard = 3s;
 
 }  // namespace
 
@@ -32,10 +32,15 @@ SimOnFreeBus::~SimOnFreeBus() {
   std::vector<std::string> words = arguments;
   words.push_back(bus_);
   sim_.emplace(words);
-  if (!sim_->waitForOutput("ostrel-sim: devices", kStartGuard))
+  if (!sim_->waitForOutput("ostrel-sim: devices", kGuard))
     return ::testing::AssertionFailure() << "ostrel-sim did not serve on " << bus_ << "; it said:\n" << sim_->output();
   if (setenv("OSTREL_SLOT0", bus_.c_str(), 1) != 0) return ::testing::AssertionFailure() << "cannot set OSTREL_SLOT0";
   return ::testing::AssertionSuccess();
+}
+
+::testing::AssertionResult SimOnFreeBus::says(std::string_view text) {
+  if (sim_ && sim_->waitForOutput(text, kGuard)) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << "ostrel-sim did not say \"" << text << "\"; it said:\n" << output();
 }
 
 }  // namespace ostrel::library::test

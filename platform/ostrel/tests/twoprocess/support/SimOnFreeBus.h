@@ -8,6 +8,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/ostrel/tests/twoprocess/support/SimProcess.h"
@@ -28,6 +29,10 @@ class SimOnFreeBus {
   // Starts ostrel-sim with `arguments` before the bus, and binds slot 0 once its devices serve
   // (the "ostrel-sim: devices" line).
   ::testing::AssertionResult start(const std::vector<std::string>& arguments);
+
+  // ostrel-sim printed `text` (one of its devices' events, say), within a guard: what proves that
+  // the slot reached the other process and not a simulated network of its own.
+  ::testing::AssertionResult says(std::string_view text);
 
   const std::string& bus() const { return bus_; }
   // What ostrel-sim printed so far, for failure messages.
