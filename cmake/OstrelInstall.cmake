@@ -51,6 +51,7 @@ if(OSTREL_TESTS)
   set_tests_properties(man_pages PROPERTIES LABELS docs TIMEOUT 60)
 endif()
 
+# Drawn by ostrel-render (tools/screenshots) from each program's own icon settings.
 set(icon_dir ${PROJECT_BINARY_DIR}/icons)
 add_custom_command(OUTPUT ${icon_dir}/48x48/apps/ostrel-dictfetch.png
                    COMMAND ostrel-render icons ${icon_dir}

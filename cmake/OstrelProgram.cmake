@@ -44,13 +44,9 @@ function(ostrel_program_tests dir)
                                                        GTest::gtest_main)
   endif()
   file(GLOB twoprocess CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/${dir}/tests/twoprocess/*.cpp)
-  if(twoprocess AND TARGET ostrel-sim)
-    ostrel_gtest(${dir}_twoprocess_tests "${dir};twoprocess" ${twoprocess}
-                 ${PROJECT_SOURCE_DIR}/platform/ostrel/tests/twoprocess/SimProcess.cpp
-                 ${PROJECT_SOURCE_DIR}/can/qt/tests/LoopbackPort.cpp)
+  if(twoprocess AND TARGET twoprocess_testing)
+    ostrel_gtest(${dir}_twoprocess_tests "${dir};twoprocess" ${twoprocess})
     target_link_libraries(${dir}_twoprocess_tests PRIVATE ${dir}_dialog ${ARGN} console afx_testing ostrel_core
-                                                          GTest::gtest GTest::gtest_main)
-    target_compile_definitions(${dir}_twoprocess_tests PRIVATE OSTREL_SIM_PROGRAM="$<TARGET_FILE:ostrel-sim>")
-    add_dependencies(${dir}_twoprocess_tests ostrel-sim)
+                                                          twoprocess_testing GTest::gtest GTest::gtest_main)
   endif()
 endfunction()

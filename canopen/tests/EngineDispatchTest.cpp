@@ -31,13 +31,19 @@ class Probe final : public FrameListener {
   int name_;
 };
 
-TEST(EngineDispatchTest, AListenerMayDestroyTheNextOneOnItsCobId) {
+// An engine whose frames go nowhere, and the order in which its probes heard each frame.
+struct EngineDispatchTest : ::testing::Test {
+  std::unique_ptr<Probe> probe(int name) { return std::make_unique<Probe>(engine, heard, name); }
+
   NoWire wire;
-  Engine engine(wire);
+  Engine engine{wire};
   std::vector<int> heard;
-  auto a = std::make_unique<Probe>(engine, heard, 1);
-  auto b = std::make_unique<Probe>(engine, heard, 2);
-  auto c = std::make_unique<Probe>(engine, heard, 3);
+};
+
+TEST_F(EngineDispatchTest, AListenerMayDestroyTheNextOneOnItsCobId) {
+  auto a = probe(1);
+  auto b = probe(2);
+  auto c = probe(3);
   // Subscribed in reverse, so dispatch calls them 1, 2, 3.
   engine.subscribe(0x183, *c);
   engine.subscribe(0x183, *b);
@@ -47,13 +53,10 @@ TEST(EngineDispatchTest, AListenerMayDestroyTheNextOneOnItsCobId) {
   EXPECT_EQ(heard, (std::vector<int>{1, 3}));
 }
 
-TEST(EngineDispatchTest, RemovalsInsideANestedDispatchKeepTheOuterOneValid) {
-  NoWire wire;
-  Engine engine(wire);
-  std::vector<int> heard;
-  auto first = std::make_unique<Probe>(engine, heard, 1);
-  auto second = std::make_unique<Probe>(engine, heard, 2);
-  auto own = std::make_unique<Probe>(engine, heard, 9);
+TEST_F(EngineDispatchTest, RemovalsInsideANestedDispatchKeepTheOuterOneValid) {
+  auto first = probe(1);
+  auto second = probe(2);
+  auto own = probe(9);
   engine.subscribe(0x183, *second);
   engine.subscribe(0x183, *first);
   engine.subscribe(0x080, *own);

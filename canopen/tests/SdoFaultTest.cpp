@@ -12,6 +12,7 @@
 #include "canopen/ObjectDictionary.h"
 #include "canopen/SdoClient.h"
 #include "canopen/SdoServer.h"
+#include "canopen/tests/BytePattern.h"
 #include "canopen/tests/SdoServices.h"
 
 namespace ostrel::canopen {
@@ -21,11 +22,7 @@ using namespace std::chrono_literals;
 using Bytes = std::vector<std::uint8_t>;
 using Wire = std::vector<std::string>;
 
-Bytes pattern(std::size_t size) {
-  Bytes b(size);
-  for (std::size_t i = 0; i < size; ++i) b[i] = static_cast<std::uint8_t>(i + 1);
-  return b;
-}
+using test::pattern;
 
 // One line of a conversation: a frame the peer sends, a frame our side must send, or time passing.
 struct Step {

@@ -11,6 +11,7 @@
 #include "canopen/ObjectDictionary.h"
 #include "canopen/SdoClient.h"
 #include "canopen/SdoServer.h"
+#include "canopen/tests/BytePattern.h"
 #include "canopen/tests/SdoServices.h"
 
 namespace ostrel::canopen {
@@ -19,11 +20,7 @@ namespace {
 using Bytes = std::vector<std::uint8_t>;
 using Wire = std::vector<std::string>;
 
-Bytes pattern(std::size_t size) {
-  Bytes b(size);
-  for (std::size_t i = 0; i < size; ++i) b[i] = static_cast<std::uint8_t>(i + 1);
-  return b;
-}
+using test::pattern;
 
 // Client of node 5 on one engine, its server on another.
 struct Link {
@@ -201,14 +198,16 @@ LoopbackNetwork::WireFilter dropOnce(std::string frame) {
   };
 }
 
+// A block transfer of 0x2002 with one frame lost on the wire, and the frames that remain.
+struct LostFrameCase {
+  const char* name;
+  Service service;
+  std::string lost;
+  Wire wire;  // without the lost frame
+};
+
 TEST(SdoTransfer, LostBlockSegmentIsAcknowledgedAndResent) {
-  struct Case {
-    const char* name;
-    Service service;
-    std::string lost;
-    Wire wire;  // without the lost frame
-  };
-  const Case cases[] = {
+  const LostFrameCase cases[] = {
       {"download, segment 2", Service::DownloadBlock, "605#0208090A0B0C0D0E",
        {"605#C602200014000000", "585#A40220007F000000", "605#0101020304050607", "605#830F101112131400",
         "585#A2017F0000000000", "605#0108090A0B0C0D0E", "605#820F101112131400", "585#A2027F0000000000",
@@ -227,7 +226,7 @@ TEST(SdoTransfer, LostBlockSegmentIsAcknowledgedAndResent) {
         "585#830F101112131400", "605#A2007F0000000000", "585#0101020304050607", "585#0208090A0B0C0D0E",
         "585#830F101112131400", "605#A2037F0000000000", "585#C5D3EA0000000000", "605#A100000000000000"}},
   };
-  for (const Case& c : cases) {
+  for (const LostFrameCase& c : cases) {
     SCOPED_TRACE(c.name);
     Link link;
     link.net.setFilter(dropOnce(c.lost));
@@ -242,13 +241,7 @@ TEST(SdoTransfer, LostBlockSegmentIsAcknowledgedAndResent) {
 // Only an ack makes the sender go on: when it is lost both sides wait for each other, and both
 // abort with SDO protocol timed out (0x05040000) one timeout after the sub-block.
 TEST(SdoTransfer, LostBlockAckEndsTheTransferOnBothSidesByTimeout) {
-  struct Case {
-    const char* name;
-    Service service;
-    std::string lost;
-    Wire wire;  // without the lost frame
-  };
-  const Case cases[] = {
+  const LostFrameCase cases[] = {
       {"download", Service::DownloadBlock, "585#A2037F0000000000",
        {"605#C602200014000000", "585#A40220007F000000", "605#0101020304050607", "605#0208090A0B0C0D0E",
         "605#830F101112131400", "605#8002200000000405", "585#8002200000000405"}},
@@ -256,7 +249,7 @@ TEST(SdoTransfer, LostBlockAckEndsTheTransferOnBothSidesByTimeout) {
        {"605#A40220007F000000", "585#C602200014000000", "605#A300000000000000", "585#0101020304050607",
         "585#0208090A0B0C0D0E", "585#830F101112131400", "605#8002200000000405", "585#8002200000000405"}},
   };
-  for (const Case& c : cases) {
+  for (const LostFrameCase& c : cases) {
     SCOPED_TRACE(c.name);
     Link link;
     link.net.setFilter(dropOnce(c.lost));

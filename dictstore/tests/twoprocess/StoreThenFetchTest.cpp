@@ -3,72 +3,46 @@
 // time: the library's calls wait for the other process, bounded by its own timeouts.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <optional>
 #include <string>
 
-#include "can/qt/tests/LoopbackPort.h"
 #include "console/testing/OpenedProgram.h"
 #include "dictfetch/DictFetchDlg.h"
 #include "dictstore/DictStoreDlg.h"
-#include "ostrel/PlovanSDK.h"
-#include "platform/ostrel/tests/twoprocess/SimProcess.h"
+#include "platform/ostrel/tests/twoprocess/support/SimOnFreeBus.h"
 
 namespace ostrel::dictstore {
 namespace {
 
-using namespace std::chrono_literals;
 using Items = std::vector<std::string>;
 
 constexpr int k125kbps = 3;
+constexpr int kNode = 1;
 
 class StoreThenFetch : public ::testing::Test {
  protected:
-  void SetUp() override {
-    const std::uint16_t tcpPort = can::test::freeLoopbackPort();
-    ASSERT_NE(tcpPort, 0);
-    const std::string bus = "virtualcan:tcp://127.0.0.1:" + std::to_string(tcpPort) + "/can0";
-    sim_.emplace(std::vector<std::string>{"--nodes", "1", bus});
-    ASSERT_TRUE(sim_->waitForOutput("ostrel-sim: devices", 3s)) << sim_->output();
-    ASSERT_EQ(setenv("OSTREL_SLOT0", bus.c_str(), 1), 0);
-  }
-  void TearDown() override { unsetenv("OSTREL_SLOT0"); }
+  void SetUp() override { ASSERT_TRUE(sim_.start({"--nodes", std::to_string(kNode)})); }
 
-  // Starts the program's master at 125 kbit/s with node 1 added.
-  template <typename Program>
-  void start(Program& program, int addNodeButton) {
-    program.driver.pick(console::kBaudRateSelector, k125kbps);
-    program.startWithNode(addNodeButton);
-    ASSERT_TRUE(program.driver.messageBoxes().empty()) << program.driver.messageBoxes()[0].text << sim_->output();
-  }
-  // Ends the program's run: the window closes (master shut down) and, as the process would, its
-  // port goes.
-  template <typename Program>
-  static void end(std::optional<Program>& program) {
-    program.reset();
-    uart_Close(console::console().port);
-  }
-
-  std::optional<library::test::SimProcess> sim_;
+  library::test::SimOnFreeBus sim_;
 };
 
 TEST_F(StoreThenFetch, TheOutputsWrittenAreReadBack) {
   std::optional<console::testing::OpenedProgram<CDictStoreDlg>> store(std::in_place);
-  start(*store, kAddNodeButton);
+  ASSERT_TRUE(store->startOnBus(k125kbps, kNode, kAddNodeButton)) << sim_.output();
   store->retype(kIndexEdit, "6200");
   store->retype(kSubIndexEdit, "01");
   store->retype(kDataEdit1, "5A");
   store->driver.click(kSdoSendButton);
   EXPECT_EQ(store->driver.control(kResultList).items(), Items{"6200-01: : Write OK"});
-  end(store);
+  console::testing::endRun(store);
 
   std::optional<console::testing::OpenedProgram<dictfetch::CDictFetchDlg>> fetch(std::in_place);
-  start(*fetch, dictfetch::kAddNodeButton);
+  ASSERT_TRUE(fetch->startOnBus(k125kbps, kNode, dictfetch::kAddNodeButton)) << sim_.output();
   fetch->retype(dictfetch::kIndexEdit, "6200");
   fetch->retype(dictfetch::kSubIndexEdit, "01");
   fetch->driver.click(dictfetch::kReadSdoButton);
   EXPECT_EQ(fetch->driver.control(dictfetch::kResultList).items(), Items{"6200-01: 5A "});
-  end(fetch);
+  console::testing::endRun(fetch);
 }
 
 }  // namespace

@@ -5,18 +5,16 @@
 // guard on the other process's output.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <optional>
 #include <string>
 
-#include "can/qt/tests/LoopbackPort.h"
 #include "console/testing/NewPdoData.h"
 #include "console/testing/OpenedProgram.h"
 #include "dictfetch/DictFetchDlg.h"
 #include "dictstore/DictStoreDlg.h"
 #include "metronome/MetronomeDlg.h"
-#include "ostrel/PlovanSDK.h"
-#include "platform/ostrel/tests/twoprocess/SimProcess.h"
+#include "platform/ostrel/tests/twoprocess/support/SimOnFreeBus.h"
+#include "platform/ostrel/tests/twoprocess/support/SimProcess.h"
 #include "procdata/ProcDataDlg.h"
 
 namespace ostrel::ioresponder {
@@ -24,6 +22,7 @@ namespace {
 
 using namespace std::chrono_literals;
 using Items = std::vector<std::string>;
+using library::test::SimOnFreeBus;
 using library::test::SimProcess;
 
 constexpr int k125kbps = 3;
@@ -33,16 +32,10 @@ constexpr int kDeviceNode = 1;
 class IoResponderPeers : public ::testing::Test {
  protected:
   void SetUp() override {
-    const std::uint16_t tcpPort = can::test::freeLoopbackPort();
-    ASSERT_NE(tcpPort, 0);
-    const std::string bus = "virtualcan:tcp://127.0.0.1:" + std::to_string(tcpPort) + "/can0";
-    sim_.emplace(std::vector<std::string>{"--nodes", std::to_string(kDeviceNode), "--rate", "125", bus});
-    ASSERT_TRUE(sim_->waitForOutput("ostrel-sim: devices", 3s)) << sim_->output();
-    ASSERT_EQ(setenv("OSTREL_SLOT0", bus.c_str(), 1), 0);
+    ASSERT_TRUE(sim_.start({"--nodes", std::to_string(kDeviceNode), "--rate", "125"}));
     responder_.emplace(OSTREL_IORESPONDER_PEER, std::vector<std::string>{std::to_string(kResponderNode)});
     ASSERT_TRUE(responder_->waitForOutput("ioresponder: running", 3s)) << responder_->output();
   }
-  void TearDown() override { unsetenv("OSTREL_SLOT0"); }
 
   // IoResponder said this, within a guard.
   ::testing::AssertionResult responderSays(const std::string& text) {
@@ -51,23 +44,7 @@ class IoResponderPeers : public ::testing::Test {
                                          << responder_->output();
   }
 
-  // The program's master started at 125 kbit/s with the node added.
-  template <typename Program>
-  void start(Program& program, int addNodeButton, int node) {
-    program.driver.pick(console::kBaudRateSelector, k125kbps);
-    program.driver.click(console::kInitialMasterButton);
-    program.driver.pick(console::kNodeSelector, node - 1);
-    program.driver.click(addNodeButton);
-    ASSERT_TRUE(program.driver.messageBoxes().empty()) << program.driver.messageBoxes()[0].text;
-  }
-  // Ends the program's run as its process would: window closed, port gone.
-  template <typename Program>
-  static void end(std::optional<Program>& program) {
-    program.reset();
-    uart_Close(console::console().port);
-  }
-
-  std::optional<SimProcess> sim_;
+  SimOnFreeBus sim_;
   std::optional<SimProcess> responder_;
 };
 
@@ -78,7 +55,7 @@ std::string selectedLine(const afx::Control& list) {
 
 TEST_F(IoResponderPeers, DictFetchAndDictStoreReadAndWriteTheControllersIo) {
   std::optional<console::testing::OpenedProgram<dictfetch::CDictFetchDlg>> fetch(std::in_place);
-  start(*fetch, dictfetch::kAddNodeButton, kResponderNode);
+  ASSERT_TRUE(fetch->startOnBus(k125kbps, kResponderNode, dictfetch::kAddNodeButton));
   fetch->retype(dictfetch::kIndexEdit, "6000");
   fetch->retype(dictfetch::kSubIndexEdit, "01");
   fetch->driver.click(dictfetch::kReadSdoButton);
@@ -90,10 +67,10 @@ TEST_F(IoResponderPeers, DictFetchAndDictStoreReadAndWriteTheControllersIo) {
   fetch->driver.click(dictfetch::kReadSdoButton);
   EXPECT_EQ(selectedLine(fetch->driver.control(dictfetch::kResultList)), "6000-03: 11 00 09 06 : Read Abort");
   EXPECT_TRUE(responderSays("event: SDO Abort 6000-03: 11 00 09 06"));
-  end(fetch);
+  console::testing::endRun(fetch);
 
   std::optional<console::testing::OpenedProgram<dictstore::CDictStoreDlg>> store(std::in_place);
-  start(*store, dictstore::kAddNodeButton, kResponderNode);
+  ASSERT_TRUE(store->startOnBus(k125kbps, kResponderNode, dictstore::kAddNodeButton));
   store->retype(dictstore::kIndexEdit, "6200");
   store->retype(dictstore::kSubIndexEdit, "01");
   store->retype(dictstore::kDataEdit1, "5A");
@@ -106,12 +83,12 @@ TEST_F(IoResponderPeers, DictFetchAndDictStoreReadAndWriteTheControllersIo) {
   EXPECT_EQ(store->driver.control(dictstore::kResultList).items(),
             (Items{"6000-01: 00 00 02 06 : Write Abort", "6200-01: : Write OK"}));
   EXPECT_TRUE(responderSays("event: SDO Abort 6000-01: 00 00 02 06"));
-  end(store);
+  console::testing::endRun(store);
 }
 
 TEST_F(IoResponderPeers, ProcDataDrivesTheOutputsAndAsksForTheInputs) {
   std::optional<console::testing::OpenedProgram<procdata::CProcDataDlg>> proc(std::in_place);
-  start(*proc, procdata::kAddNodeButton, kDeviceNode);
+  ASSERT_TRUE(proc->startOnBus(k125kbps, kDeviceNode, procdata::kAddNodeButton));
   proc->retype(procdata::kCobIdEdit, "205");
   proc->retype(procdata::kDataEdit1, "01");
   proc->retype(procdata::kDataEdit1 + 1, "80");
@@ -126,12 +103,12 @@ TEST_F(IoResponderPeers, ProcDataDrivesTheOutputsAndAsksForTheInputs) {
   EXPECT_TRUE(responderSays("event: PDO 185 Remote: "));
   // The module's TPDO 1 maps nothing: the answer carries no data.
   EXPECT_EQ(proc->driver.control(procdata::kResultList).items(), (Items{"185: : Remote OK", "205: 01 80 : Write OK"}));
-  end(proc);
+  console::testing::endRun(proc);
 }
 
 TEST_F(IoResponderPeers, MetronomesSyncMakesTheDevicesSynchronousPdosFlow) {
   std::optional<console::testing::OpenedProgram<metronome::CMetronomeDlg>> metronome(std::in_place);
-  start(*metronome, metronome::kAddNodeButton, kDeviceNode);
+  ASSERT_TRUE(metronome->startOnBus(k125kbps, kDeviceNode, metronome::kAddNodeButton));
   console::testing::newPdoData(0x281);
   metronome->retype(metronome::kSyncIdEdit, "80");
   metronome->retype(metronome::kSyncTimerEdit, "50");
@@ -147,7 +124,7 @@ TEST_F(IoResponderPeers, MetronomesSyncMakesTheDevicesSynchronousPdosFlow) {
   for (const auto guard = std::chrono::steady_clock::now() + 1s; !flowed && std::chrono::steady_clock::now() < guard;)
     flowed = console::testing::newPdoData(0x281);
   EXPECT_TRUE(flowed);
-  end(metronome);
+  console::testing::endRun(metronome);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The module as a device under its own node ID, through the C operations: requests from other
 // nodes go to the installed C handlers, which fetch them and answer; what goes on the wire.
 #include "canopen/SdoClient.h"
+#include "canopen/tests/BytePattern.h"
 #include "platform/ostrel/tests/VirtualSlot.h"
 
 namespace ostrel::library::test {
@@ -170,8 +171,7 @@ TEST_F(Device, ASegmentedWriteReachesTheHandlerUpTo255BytesAndIsRefusedBeyond) {
                        Case{70000, canopen::SdoAbort::LengthTooHigh, 0}}) {
     seen = {};
     takeWire();
-    std::vector<std::uint8_t> data(c.size);
-    for (std::size_t i = 0; i < data.size(); ++i) data[i] = static_cast<std::uint8_t>(i + 1);
+    const std::vector<std::uint8_t> data = ostrel::test::pattern(c.size);
     std::optional<canopen::SdoResult> result;
     client.download(0x3000, 2, data, [&](const canopen::SdoResult& r) { result = r; });
     run(500ms);

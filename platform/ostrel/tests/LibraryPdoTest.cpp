@@ -1,5 +1,6 @@
 // PDOs through the C operations: data held per COB-ID and fresh once, remote requests with the
 // length the mapping declares, frames sent, and the COB-ID lists cut at the caller's ten.
+#include "platform/ostrel/tests/PdoReading.h"
 #include "platform/ostrel/tests/VirtualSlot.h"
 
 namespace ostrel::library::test {
@@ -10,18 +11,7 @@ constexpr std::uint16_t code(ResultCode r) { return toCode(r); }
 class Pdo : public VirtualSlot {
  protected:
   Pdo() { EXPECT_EQ(start(), kOk); }
-  struct Read {
-    std::uint16_t result = 0;
-    std::uint8_t ready = 0xEE;
-    std::vector<std::uint8_t> data{};
-  };
-  Read read(std::uint16_t cobId) {
-    Read r;
-    std::uint8_t length = 0, data[OSTREL_PDO_MAX]{};
-    r.result = Ostrel_PdoRead(kSlot, cobId, &r.ready, &length, data, kMode);
-    if (r.result == kOk) r.data.assign(data, data + length);
-    return r;
-  }
+  static PdoReading read(std::uint16_t cobId) { return readPdo(kSlot, cobId, kMode); }
 };
 
 TEST_F(Pdo, DataAreHeldPerCobIdAndFreshOnce) {
@@ -30,11 +20,11 @@ TEST_F(Pdo, DataAreHeldPerCobIdAndFreshOnce) {
   send("183#0102");
   send("190#03");  // declared for no node
   run(1ms);
-  const Read first = read(0x183);
+  const PdoReading first = read(0x183);
   EXPECT_EQ(first.result, kOk);
   EXPECT_EQ(first.ready, 1);
   EXPECT_EQ(first.data, (std::vector<std::uint8_t>{1, 2}));
-  const Read again = read(0x183);
+  const PdoReading again = read(0x183);
   EXPECT_EQ(again.ready, 0);
   EXPECT_EQ(again.data, first.data);
   EXPECT_EQ(read(0x190).result, code(ResultCode::NothingReceived));

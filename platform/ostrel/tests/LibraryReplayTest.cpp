@@ -9,6 +9,7 @@
 
 #include "can/TraceFile.h"
 #include "platform/ostrel/Testing.h"
+#include "platform/ostrel/tests/PdoReading.h"
 #include "platform/ostrel/tests/VirtualSlot.h"
 
 namespace ostrel::library::test {
@@ -64,17 +65,9 @@ class Replay : public VirtualSlot {
     ASSERT_EQ(Ostrel_PdoInstall(kSlot, node, static_cast<std::uint16_t>(0x180 + node), 1, 1, 255, 0, 2, inputs, kMode),
               kOk);
   }
-  struct Pdo {
-    std::uint16_t result = 0;
-    std::uint8_t ready = 0;
-    std::string data;  // candump notation of the bytes
-  };
-  static Pdo readPdo(std::uint16_t cobId) {
-    Pdo pdo;
-    std::uint8_t length = 0, data[OSTREL_PDO_MAX]{};
-    pdo.result = Ostrel_PdoRead(kSlot, cobId, &pdo.ready, &length, data, kMode);
-    pdo.data = can::Frame::make(cobId, std::span(data, std::min<std::size_t>(length, 8)))->toString();
-    return pdo;
+  // What a reading gave, as a frame on cobId in candump notation.
+  static std::string candump(std::uint16_t cobId, const PdoReading& pdo) {
+    return can::Frame::make(cobId, pdo.data)->toString();
   }
 
   std::vector<std::string> files_;
@@ -107,10 +100,10 @@ TEST_F(Replay, EavesdropOnARecordedTraceSeesTheNodeAsItWasLive) {
     std::uint16_t ids[OSTREL_PDO_IDS_MAX]{};
     ASSERT_EQ(Ostrel_TxPdoIdsGet(kSlot, kPlantNode, &count, ids, kMode), kOk);
     EXPECT_NE(std::find(ids, ids + count, kDigitalInputs), ids + count) << format;
-    const Pdo pdo = readPdo(kDigitalInputs);
+    const PdoReading pdo = readPdo(kSlot, kDigitalInputs, kMode);
     EXPECT_EQ(pdo.result, kOk) << format;
     EXPECT_EQ(pdo.ready, 1) << format;
-    EXPECT_EQ(pdo.data, inputs) << format;
+    EXPECT_EQ(candump(kDigitalInputs, pdo), inputs) << format;
     ASSERT_EQ(Ostrel_MasterShutdown(kSlot), kOk);
   }
 }
@@ -139,7 +132,7 @@ TEST_F(Replay, PlaysAtTheRecordedPaceDividedByTheSpeed) {
     const std::uint32_t mapping[]{0x60000108};
     ASSERT_EQ(Ostrel_PdoInstall(kSlot, 3, 0x183, 1, 1, 255, 0, 1, mapping, kMode), kOk);
     run(c.after);
-    EXPECT_EQ(readPdo(0x183).data, c.seen) << c.speed << " after " << c.after.count() << " us";
+    EXPECT_EQ(candump(0x183, readPdo(kSlot, 0x183, kMode)), c.seen) << c.speed << " after " << c.after.count() << " us";
     ASSERT_EQ(Ostrel_MasterShutdown(kSlot), kOk);
   }
 }

@@ -6,7 +6,6 @@
 #include <bit>
 #include <chrono>
 #include <cstdint>
-#include <cstdlib>
 #include <functional>
 #include <optional>
 #include <string>
@@ -17,8 +16,8 @@
 #include "ostrel/Ostrel.h"
 #include "ostrel/PlovanSDK.h"
 #include "platform/ostrel/ResultCode.h"
-#include "can/qt/tests/LoopbackPort.h"
-#include "platform/ostrel/tests/twoprocess/SimProcess.h"
+#include "platform/ostrel/tests/PdoReading.h"
+#include "platform/ostrel/tests/twoprocess/support/SimOnFreeBus.h"
 
 namespace ostrel::library::test {
 namespace {
@@ -45,24 +44,10 @@ bool eventually(const std::function<bool()>& done, std::chrono::milliseconds gua
   return true;
 }
 
-struct PdoSample {
-  std::uint16_t code = 0;
-  std::uint8_t ready = 0;
-  Bytes data;
-};
-
-PdoSample readPdo(std::uint16_t cobId) {
-  PdoSample sample;
-  std::uint8_t length = 0, data[OSTREL_PDO_MAX]{};
-  sample.code = Ostrel_PdoRead(kSlot, cobId, &sample.ready, &length, data, kMode);
-  if (sample.code == kOk) sample.data.assign(data, data + length);
-  return sample;
-}
-
 // Data on cobId that arrived since it was last read; nullopt when none came within `guard`.
 std::optional<Bytes> freshPdo(std::uint16_t cobId, std::chrono::milliseconds guard) {
-  PdoSample sample;
-  if (!eventually([&] { return (sample = readPdo(cobId)).code == kOk && sample.ready == 1; }, guard))
+  PdoReading sample;
+  if (!eventually([&] { return (sample = readPdo(kSlot, cobId, kMode)).result == kOk && sample.ready == 1; }, guard))
     return std::nullopt;
   return sample.data;
 }
@@ -84,25 +69,18 @@ SyncTable syncTable() {
 class LibraryWithSimProcess : public ::testing::Test {
  protected:
   void SetUp() override {
-    const std::uint16_t tcpPort = can::test::freeLoopbackPort();
-    ASSERT_NE(tcpPort, 0);
-    const std::string bus = "virtualcan:tcp://127.0.0.1:" + std::to_string(tcpPort) + "/can0";
-    // ostrel-sim opens the bus first and so hosts its server; the slot joins as a client and
-    // leaves (TearDown) before the host goes, so neither sees the bus drop under it.
-    sim_.emplace(std::vector<std::string>{"--nodes", "1", bus});
-    // The line comes once the device is on the bus and serves.
-    ASSERT_TRUE(sim_->waitForOutput("ostrel-sim: devices", kGuard)) << sim_->output();
-    ASSERT_EQ(setenv("OSTREL_SLOT0", bus.c_str(), 1), 0);
+    ASSERT_TRUE(sim_.start({"--nodes", "1"}));
     port_ = uart_Open("");
     ASSERT_GE(port_, 0);
     ASSERT_EQ(Ostrel_MasterInit(kSlot, port_, 0, kRate125k, kMode), kOk);
     started_ = true;
-    ASSERT_EQ(Ostrel_NodeAdd(kSlot, kNode, kActive, 4, 200, kMode), kOk) << sim_->output();
+    ASSERT_EQ(Ostrel_NodeAdd(kSlot, kNode, kActive, 4, 200, kMode), kOk) << sim_.output();
     // The state comes with the node's next heartbeat (every 500 ms).
     std::uint8_t state = 0;
     ASSERT_TRUE(eventually([&] {
       return Ostrel_NodeStateGet(kSlot, kNode, &state, kMode) == kOk && state == kOperational;
     })) << "last state " << int{state};
+    ASSERT_TRUE(sim_.says("node   1  now operational"));
   }
 
   void TearDown() override {
@@ -110,10 +88,9 @@ class LibraryWithSimProcess : public ::testing::Test {
       EXPECT_EQ(Ostrel_MasterShutdown(kSlot), kOk);
     }
     if (port_ >= 0) uart_Close(port_);
-    unsetenv("OSTREL_SLOT0");
   }
 
-  std::optional<SimProcess> sim_;  // stopped after TearDown, however the test ended
+  SimOnFreeBus sim_;  // stopped after TearDown, however the test ended
   std::int32_t port_ = -1;
   bool started_ = false;
 };
@@ -176,7 +153,7 @@ TEST_F(LibraryWithSimProcess, PdosAndSyncCrossBetweenTheProcesses) {
   }
 
   // TPDO2, analog inputs 1-4, is synchronous (type 1): nothing before the first SYNC.
-  EXPECT_EQ(readPdo(kTpdo2).code, toCode(ResultCode::NothingReceived));
+  EXPECT_EQ(readPdo(kSlot, kTpdo2, kMode).result, toCode(ResultCode::NothingReceived));
   const auto syncStarted = Clock::now();
   ASSERT_EQ(Ostrel_SyncSend(kSlot, kSyncCobId, 10, 20, kMode), kOk);
   const SyncTable running = syncTable();

@@ -11,11 +11,11 @@
 #include <optional>
 #include <thread>
 
-#include "can/qt/tests/LoopbackPort.h"
 #include "ostrel/Ostrel.h"
 #include "ostrel/PlovanSDK.h"
 #include "platform/ostrel/ResultCode.h"
-#include "platform/ostrel/tests/twoprocess/SimProcess.h"
+#include "platform/ostrel/tests/twoprocess/support/SimOnFreeBus.h"
+#include "platform/ostrel/tests/twoprocess/support/SimProcess.h"
 
 namespace ostrel::library::test {
 namespace {
@@ -57,9 +57,8 @@ TEST(ReplayingSimProcess, TheLibraryMonitorsTheNodeOstrelSimPlays) {
   const std::filesystem::path trace =
       std::filesystem::temp_directory_path() / ("ostrel-replaying-sim-" + std::to_string(::getpid()) + ".log");
   std::ofstream(trace) << recordedNode();
-  const std::uint16_t tcpPort = can::test::freeLoopbackPort();
-  ASSERT_NE(tcpPort, 0);
-  const std::string bus = "virtualcan:tcp://127.0.0.1:" + std::to_string(tcpPort) + "/can0";
+  const std::string bus = freeVirtualCanBus();
+  ASSERT_FALSE(bus.empty());
   {
     SimProcess sim({"--replay", trace.string(), bus});
     ASSERT_TRUE(sim.waitForOutput("ostrel-sim: playing", kGuard)) << sim.output();

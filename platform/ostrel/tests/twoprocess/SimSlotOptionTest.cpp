@@ -13,11 +13,11 @@
 #include <string>
 #include <vector>
 
-#include "can/qt/tests/LoopbackPort.h"
 #include "ostrel/Ostrel.h"
 #include "ostrel/PlovanSDK.h"
 #include "platform/ostrel/ResultCode.h"
-#include "platform/ostrel/tests/twoprocess/SimProcess.h"
+#include "platform/ostrel/tests/twoprocess/support/SimOnFreeBus.h"
+#include "platform/ostrel/tests/twoprocess/support/SimProcess.h"
 
 namespace ostrel::library::test {
 namespace {
@@ -49,9 +49,8 @@ class SimSlotOption : public ::testing::Test {
 };
 
 TEST_F(SimSlotOption, TheSimulatorTakesTheBindingFromTheFirstSourceThatGivesOne) {
-  const std::uint16_t tcpPort = can::test::freeLoopbackPort();
-  ASSERT_NE(tcpPort, 0);
-  const std::string bus = "virtualcan:tcp://127.0.0.1:" + std::to_string(tcpPort) + "/can0";
+  const std::string bus = freeVirtualCanBus();
+  ASSERT_FALSE(bus.empty());
   writeSlotsFile("0 = sim\n2 = " + bus + "\n");
   struct Case {
     const char* what;

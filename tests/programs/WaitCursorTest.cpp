@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "console/ConsoleSettings.h"
-#include "console/tests/ProgramTable.h"
+#include "tests/programs/ProgramTable.h"
 #include "dictfetch/DictFetchDlg.h"
 #include "dictstore/DictStoreDlg.h"
 #include "eavesdrop/EavesdropDlg.h"

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "console/ConsoleSettings.h"
-#include "console/tests/ProgramTable.h"
+#include "tests/programs/ProgramTable.h"
 #include "ostrel/Ostrel.h"
 
 namespace ostrel::console::tests {

@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "console/ConsoleState.h"
-#include "console/qt/render/Scenes.h"
+#include "tools/screenshots/Scenes.h"
 #include "ostrel/PlovanSDK.h"
 #include "platform/afx/DialogInput.h"
 #include "platform/afx/DialogLifecycle.h"
@@ -26,8 +26,10 @@
 #include "platform/afx/qt/QtWindowSystem.h"
 #include "platform/ostrel/Testing.h"
 
-namespace ostrel::console::render {
+namespace ostrel::screenshots {
 namespace {
+
+using namespace console;
 
 bool save(const QImage& image, const QString& path) {
   if (!QDir().mkpath(QFileInfo(path).path()) || !image.save(path)) {
@@ -44,7 +46,7 @@ bool renderScreens(const QString& directory, bool doubleScale) {
   afx::qt::QtWindowSystem windowSystem;
   bool ok = true;
   for (const Scene& scene : scenes()) {
-    console() = {};
+    console::console() = {};
     std::unique_ptr<CConsoleDlg> dialog = scene.make();
     if (!afx::openDialogWindow(*dialog)) return false;
     afx::DialogWindow& window = *afx::dialogOf(dialog->m_hWnd);
@@ -61,7 +63,7 @@ bool renderScreens(const QString& directory, bool doubleScale) {
       ok = save(view.dialog().grab().toImage(), directory + "/" + name) && ok;
     }
     afx::closeDialogWindow(*dialog, afx::Teardown::Destroy);
-    uart_Close(console().port);
+    uart_Close(console::console().port);
   }
   library::testing::useVirtualTime(false);
   return ok;
@@ -84,7 +86,7 @@ bool renderIcons(const QString& directory) {
 }
 
 }  // namespace
-}  // namespace ostrel::console::render
+}  // namespace ostrel::screenshots
 
 int main(int argc, char** argv) {
   // Qt's own options (-platform ...) may come first; the mode is the first other argument.
@@ -97,7 +99,7 @@ int main(int argc, char** argv) {
   setenv("QT_SCALE_FACTOR", mode == "screens-200" ? "2" : "1", 1);
   QApplication application(argc, argv);
   const QString directory = QString::fromLocal8Bit(argv[argc - 1]);
-  const bool ok = mode == "icons" ? ostrel::console::render::renderIcons(directory)
-                                  : ostrel::console::render::renderScreens(directory, mode == "screens-200");
+  const bool ok = mode == "icons" ? ostrel::screenshots::renderIcons(directory)
+                                  : ostrel::screenshots::renderScreens(directory, mode == "screens-200");
   return ok ? 0 : 1;
 }

@@ -5,7 +5,7 @@
 #include <functional>
 
 #include "console/ConsoleSettings.h"
-#include "console/tests/ProgramTable.h"
+#include "tests/programs/ProgramTable.h"
 #include "ostrel/Ostrel.h"
 
 namespace ostrel::console::tests {

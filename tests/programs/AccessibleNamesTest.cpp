@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "console/tests/ProgramTable.h"
+#include "tests/programs/ProgramTable.h"
 #include "dictstore/DictStoreDlg.h"
 #include "procdata/ProcDataDlg.h"
 

@@ -1,4 +1,4 @@
-#include "platform/ostrel/tests/twoprocess/SimProcess.h"
+#include "platform/ostrel/tests/twoprocess/support/SimProcess.h"
 
 #include <fcntl.h>
 #include <poll.h>

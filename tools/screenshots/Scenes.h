@@ -9,7 +9,9 @@
 #include "console/ConsoleDlg.h"
 #include "platform/afx/DialogInput.h"
 
-namespace ostrel::console::render {
+namespace ostrel::screenshots {
+
+using console::CConsoleDlg;
 
 struct Shot {
   std::string state;  // the picture's name after the program's
@@ -25,4 +27,4 @@ struct Scene {
 
 const std::vector<Scene>& scenes();
 
-}  // namespace ostrel::console::render
+}  // namespace ostrel::screenshots

@@ -1,4 +1,4 @@
-#include "console/tests/ProgramTable.h"
+#include "tests/programs/ProgramTable.h"
 
 #include <algorithm>
 #include <iterator>

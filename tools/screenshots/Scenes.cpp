@@ -1,4 +1,4 @@
-#include "console/qt/render/Scenes.h"
+#include "tools/screenshots/Scenes.h"
 
 #include <string_view>
 
@@ -11,8 +11,10 @@
 #include "platform/ostrel/Testing.h"
 #include "procdata/ProcDataDlg.h"
 
-namespace ostrel::console::render {
+namespace ostrel::screenshots {
 namespace {
+
+using namespace console;
 
 template <typename Dialog>
 std::unique_ptr<CConsoleDlg> make() {
@@ -123,4 +125,4 @@ const std::vector<Scene>& scenes() {
   return all;
 }
 
-}  // namespace ostrel::console::render
+}  // namespace ostrel::screenshots
