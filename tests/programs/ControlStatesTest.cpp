@@ -5,7 +5,7 @@
 #include <string>
 
 #include "console/ConsoleDlg.h"
-#include "console/tests/ProgramTable.h"
+#include "tests/programs/ProgramTable.h"
 
 namespace ostrel::console::tests {
 namespace {
