@@ -10,9 +10,6 @@ namespace ostrel::can {
 
 namespace {
 
-constexpr std::uint32_t kSectionHeader = 0x0A0D0D0A;
-constexpr std::uint32_t kInterfaceDescription = 1;
-constexpr std::uint32_t kEnhancedPacket = 6;
 constexpr std::uint16_t kIfTsresol = 9;
 constexpr std::uint32_t kEffFlag = 0x80000000;
 constexpr std::uint32_t kErrFlag = 0x20000000;
@@ -100,15 +97,15 @@ class Reader {
   void readBlock(std::size_t offset, std::size_t length, TraceReading& reading) {
     const std::uint32_t type = u32(offset);
     const std::string_view body = bytes_.substr(offset + 8, length - 12);
-    if (type == kSectionHeader) {
+    if (type == kPcapngSectionHeader) {
       if (body.size() < 16 || u16(offset + 12) != 1) {
         reading.error = where(offset) + "a section header of another version than 1";
         return;
       }
       interfaces_.clear();
-    } else if (type == kInterfaceDescription) {
+    } else if (type == kPcapngInterfaceDescription) {
       readInterface(offset, body, reading);
-    } else if (type == kEnhancedPacket) {
+    } else if (type == kPcapngEnhancedPacket) {
       readPacket(offset, body, reading);
     }
   }

@@ -7,9 +7,6 @@ namespace ostrel::can {
 
 namespace {
 
-constexpr std::uint32_t kSectionHeader = 0x0A0D0D0A;
-constexpr std::uint32_t kInterfaceDescription = 1;
-constexpr std::uint32_t kEnhancedPacket = 6;
 constexpr std::uint32_t kByteOrderMagic = 0x1A2B3C4D;
 constexpr std::uint16_t kShbUserApplication = 4;
 constexpr std::uint16_t kIfName = 2;
@@ -56,7 +53,7 @@ std::string sectionHeader() {
   put32(body, 0xFFFFFFFF);
   putOption(body, kShbUserApplication, kApplication);
   putEndOfOptions(body);
-  return block(kSectionHeader, body);
+  return block(kPcapngSectionHeader, body);
 }
 
 std::string interfaceDescription(std::string_view name) {
@@ -66,7 +63,7 @@ std::string interfaceDescription(std::string_view name) {
   put32(body, 0);  // snapshot length: no limit
   putOption(body, kIfName, name);
   putEndOfOptions(body);
-  return block(kInterfaceDescription, body);
+  return block(kPcapngInterfaceDescription, body);
 }
 
 // struct can_frame as a SocketCAN capture holds it: the identifier in network byte order.
@@ -90,7 +87,7 @@ std::string enhancedPacket(std::uint32_t interface, std::chrono::microseconds at
   put32(body, static_cast<std::uint32_t>(packet.size()));  // captured
   put32(body, static_cast<std::uint32_t>(packet.size()));  // on the wire
   body += packet;
-  return block(kEnhancedPacket, body);
+  return block(kPcapngEnhancedPacket, body);
 }
 
 }  // namespace

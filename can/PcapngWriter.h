@@ -18,6 +18,10 @@
 
 namespace ostrel::can {
 
+// The format's numbers, shared with the reader (PcapngReader.h).
+inline constexpr std::uint32_t kPcapngSectionHeader = 0x0A0D0D0A;
+inline constexpr std::uint32_t kPcapngInterfaceDescription = 1;
+inline constexpr std::uint32_t kPcapngEnhancedPacket = 6;
 inline constexpr std::uint16_t kLinkTypeSocketCan = 227;
 inline constexpr std::uint32_t kSocketCanRtrFlag = 0x40000000;
 
