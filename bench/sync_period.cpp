@@ -1,7 +1,10 @@
 // sync.period_error_us_p99_10ms: the master's cyclic SYNC in real time, as Metronome's Send SYNC
 // starts it: 1,000 transmissions 10 ms apart, each timed as it goes out on the slot's simulated
-// wire (without bit timing); the figure is the 99th percentile of each SYNC's distance from its
-// ideal time, counted from the first.
+// wire (without bit timing). Each SYNC is measured against its own slot on the grid the first
+// one starts (the nearest multiple of 10 ms after it), so one lost period costs nothing to the
+// SYNCs after it: the figure is the 99th percentile of those distances, and the periods of the
+// grid that went without a SYNC are counted apart (sync.skipped_periods_10ms), as are periods
+// that got more than one (sync.extra_syncs_10ms).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -68,14 +71,21 @@ void BM_SyncPeriodError(benchmark::State& state) {
     const std::vector<Clock::time_point> sent = times.wait();
     ear->setReceiver(nullptr);
     if (sent.size() < kTransmissions) return state.SkipWithError("not every SYNC went out");
+    constexpr double kPeriod_us = kPeriod_ms * 1000.0;
     std::vector<double> errors;
-    for (std::size_t k = 0; k < sent.size(); ++k) {
-      const Clock::time_point ideal = sent.front() + std::chrono::milliseconds(kPeriod_ms) * k;
-      errors.push_back(std::abs(std::chrono::duration<double, std::micro>(sent[k] - ideal).count()));
+    std::vector<long long> slots;
+    for (const Clock::time_point at : sent) {
+      const double since_us = std::chrono::duration<double, std::micro>(at - sent.front()).count();
+      const long long slot = std::llround(since_us / kPeriod_us);
+      slots.push_back(slot);
+      errors.push_back(std::abs(since_us - static_cast<double>(slot) * kPeriod_us));
     }
+    const auto distinct = static_cast<double>(std::unique(slots.begin(), slots.end()) - slots.begin());
     std::sort(errors.begin(), errors.end());
     state.counters["sync.period_error_us_p99_10ms"] = errors[errors.size() * 99 / 100];
     state.counters["sync.period_error_us_max_10ms"] = errors.back();
+    state.counters["sync.skipped_periods_10ms"] = static_cast<double>(slots.back() + 1) - distinct;
+    state.counters["sync.extra_syncs_10ms"] = static_cast<double>(sent.size()) - distinct;
   }
   Ostrel_MasterShutdown(kSlot);
   uart_Close(port);
