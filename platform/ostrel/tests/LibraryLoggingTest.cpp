@@ -39,6 +39,8 @@ TEST_F(Logging, ASlotWithoutABusSaysWhyOnceInTheCategoryOfWhatFoundIt) {
       {"nonsense", "ostrel.library",
        "slot 1 has no bus (bound by --slot): 'nonsense' is not sim, sim:untimed, plugin:interface"},
       {"nosuchplugin:can0", "ostrel.can", "slot 1 has no bus (bound by --slot): nosuchplugin:can0: no Qt CAN plugin"},
+      // Said printable, once: no escape sequence reaches the terminal, no escape is escaped again.
+      {"\x1b[31mred", "ostrel.library", "slot 1 has no bus (bound by --slot): '\\x1B[31mred' is not sim"},
       {"virtualcan:tcp://127.0.0.1:99999/can0", "ostrel.can", "slot 1 has no bus (bound by --slot): virtualcan:"},
   };
   for (const Case& c : cases) {
