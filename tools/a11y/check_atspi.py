@@ -16,6 +16,7 @@ had one.
 """
 
 import codecs
+import contextlib
 import ctypes
 import os
 import select
@@ -190,13 +191,48 @@ def check_control(Atspi, place, accessible, control):
     return found
 
 
+@contextlib.contextmanager
+def accessibility_session():
+    """A private session bus with assistive technology on, for as long as the block runs: yields
+    the Atspi module."""
+    daemon = start_session_bus()
+    try:
+        import gi
+        gi.require_version("Atspi", "2.0")
+        from gi.repository import Atspi
+        turn_accessibility_on()
+        yield Atspi
+    finally:
+        daemon.terminate()
+        daemon.wait()
+
+
+@contextlib.contextmanager
+def running(path, args=()):
+    """The program started to print its control table, killed when the block ends: yields the
+    process and a function giving the lines it has said on stderr so far."""
+    env = dict(os.environ, OSTREL_A11Y_TABLE="1", QT_QPA_PLATFORM="xcb")
+    with tempfile.TemporaryFile() as errors:
+        process = subprocess.Popen([path, *args], stdout=subprocess.PIPE, stderr=errors, env=env,
+                                   preexec_fn=die_with_parent)
+
+        def said():
+            errors.seek(0)
+            return errors.read().decode(errors="replace").strip().splitlines()
+
+        try:
+            yield process, said
+        finally:
+            process.kill()
+            process.wait()
+            process.stdout.close()
+
+
 def check_program(Atspi, path):
     """The mismatches of one program, and how many controls it has."""
     from gi.repository import GLib
     name = os.path.basename(path)
-    env = dict(os.environ, OSTREL_A11Y_TABLE="1", QT_QPA_PLATFORM="xcb")
-    with tempfile.TemporaryFile() as errors:
-        process = subprocess.Popen([path], stdout=subprocess.PIPE, stderr=errors, env=env, preexec_fn=die_with_parent)
+    with running(path) as (process, said):
         try:
             caption, controls = read_table(process)
             dialog = find_dialog(Atspi, process.pid, caption, len(controls))
@@ -209,13 +245,7 @@ def check_program(Atspi, path):
                                        dialog.get_child_at_index(index), control)
             return found, len(controls)
         except (RuntimeError, GLib.Error) as error:  # GLib.Error: the program left the bus mid-walk
-            errors.seek(0)
-            stderr = errors.read().decode(errors="replace").strip()
-            return [f"{name}: {error}"] + [f"{name}: stderr: {line}" for line in stderr.splitlines()], 0
-        finally:
-            process.kill()
-            process.wait()
-            process.stdout.close()
+            return [f"{name}: {error}"] + [f"{name}: stderr: {line}" for line in said()], 0
 
 
 def main(programs):
@@ -224,12 +254,7 @@ def main(programs):
     sys.stdout.reconfigure(line_buffering=True)  # in order with the mismatches on stderr
     # Stopped from outside (timeout), the programs and the bus still go with us.
     signal.signal(signal.SIGTERM, lambda *_: sys.exit(124))
-    daemon = start_session_bus()
-    try:
-        import gi
-        gi.require_version("Atspi", "2.0")
-        from gi.repository import Atspi
-        turn_accessibility_on()
+    with accessibility_session() as Atspi:
         passed = failed = 0
         for path in programs:
             started = time.monotonic()
@@ -245,10 +270,6 @@ def main(programs):
                 print(f"a11y: {os.path.basename(path)}: {count} controls as expected ({took:.1f} s)")
         print(f"{passed} passed, {failed} failed")
         return 1 if failed else 0
-    finally:
-        daemon.terminate()
-        daemon.wait()
-
 
 if __name__ == "__main__":
     sys.exit(main(sys.argv[1:]))

@@ -9,11 +9,8 @@ pattern (a Python regular expression, matched at the line's start). Prints the l
 status is 1 if a pattern never matched, and the program's standard error is shown then.
 """
 
-import os
 import re
-import subprocess
 import sys
-import tempfile
 import time
 
 import check_atspi
@@ -49,38 +46,24 @@ def monitor_lines(Atspi, dialog):
 
 
 def watch(Atspi, program, trace, wanted):
-    env = dict(os.environ, OSTREL_A11Y_TABLE="1", QT_QPA_PLATFORM="xcb")
-    with tempfile.TemporaryFile() as errors:
-        process = subprocess.Popen([program, "--slot", f"0=replay:{trace}"], stdout=subprocess.PIPE, stderr=errors,
-                                   env=env, preexec_fn=check_atspi.die_with_parent)
-        try:
-            caption, controls = check_atspi.read_table(process)
-            dialog = check_atspi.find_dialog(Atspi, process.pid, caption, len(controls))
-            if dialog is None:
-                raise RuntimeError(f"no dialog '{caption}' on the AT-SPI bus")
-            press(Atspi, dialog, "Initial Master")
-            press(Atspi, dialog, "Add Node")
-            deadline = time.monotonic() + WAIT_S
-            missing = wanted
-            while missing and time.monotonic() < deadline:
-                time.sleep(check_atspi.POLL_S)
-                lines = monitor_lines(Atspi, dialog)
-                missing = [w for w in wanted if not any(re.match(w, line) for line in lines)]
-            errors.seek(0)
-            return lines, missing, errors.read().decode(errors="replace").strip().splitlines()
-        finally:
-            process.kill()
-            process.wait()
-            process.stdout.close()
+    with check_atspi.running(program, ["--slot", f"0=replay:{trace}"]) as (process, said):
+        caption, controls = check_atspi.read_table(process)
+        dialog = check_atspi.find_dialog(Atspi, process.pid, caption, len(controls))
+        if dialog is None:
+            raise RuntimeError(f"no dialog '{caption}' on the AT-SPI bus")
+        press(Atspi, dialog, "Initial Master")
+        press(Atspi, dialog, "Add Node")
+        deadline = time.monotonic() + WAIT_S
+        missing = wanted
+        while missing and time.monotonic() < deadline:
+            time.sleep(check_atspi.POLL_S)
+            lines = monitor_lines(Atspi, dialog)
+            missing = [w for w in wanted if not any(re.match(w, line) for line in lines)]
+        return lines, missing, said()
 
 
 def main(program, trace, *wanted):
-    daemon = check_atspi.start_session_bus()
-    try:
-        import gi
-        gi.require_version("Atspi", "2.0")
-        from gi.repository import Atspi
-        check_atspi.turn_accessibility_on()
+    with check_atspi.accessibility_session() as Atspi:
         lines, missing, said = watch(Atspi, program, trace, wanted)
         for line in lines:
             print(f"replay: monitor: {line}")
@@ -89,9 +72,6 @@ def main(program, trace, *wanted):
         for line in said if missing else []:
             print(f"replay: stderr: {line}", file=sys.stderr)
         return 1 if missing else 0
-    finally:
-        daemon.terminate()
-        daemon.wait()
 
 
 if __name__ == "__main__":
