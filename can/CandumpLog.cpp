@@ -26,8 +26,7 @@ std::optional<std::chrono::microseconds> stamp(std::string_view text) {
   if (point == std::string_view::npos || text.size() - point - 1 != 6) return std::nullopt;
   const auto seconds = digits(text.substr(0, point));
   const auto micros = digits(text.substr(point + 1));
-  constexpr std::int64_t kMaxSeconds = std::int64_t{1} << 40;  // far beyond any clock, far from overflow
-  if (!seconds || !micros || *seconds > kMaxSeconds) return std::nullopt;
+  if (!seconds || !micros || *seconds > kLatestRecordedSecond) return std::nullopt;
   return std::chrono::microseconds{*seconds * 1'000'000 + *micros};
 }
 

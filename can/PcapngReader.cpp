@@ -16,7 +16,6 @@ constexpr std::uint32_t kErrFlag = 0x20000000;
 constexpr std::size_t kSocketCanHeader = 8;
 constexpr std::uint8_t kFdfFlag = 0x04;  // SocketCAN's CANFD_FDF
 constexpr std::uint32_t kCanFdMtu = 72;  // sizeof(struct canfd_frame)
-constexpr std::uint64_t kLatestSecond = std::uint64_t{1} << 40;  // far beyond any clock, far from overflow
 
 struct Interface {
   std::uint64_t ticksPerSecond = 1'000'000;  // if_tsresol; microseconds unless it says otherwise
@@ -186,7 +185,7 @@ class Reader {
     }
     const std::uint64_t perSecond = interfaces_[id].ticksPerSecond;
     const std::uint64_t seconds = ticks / perSecond;
-    if (seconds > kLatestSecond) {
+    if (seconds > static_cast<std::uint64_t>(kLatestRecordedSecond)) {
       reading.error = where(offset) + "a time stamp of " + std::to_string(seconds) + " s, out of range";
       return;
     }

@@ -17,6 +17,7 @@
 #include "can/SimulatedBus.h"
 #include "can/TraceFile.h"
 #include "log/Categories.h"
+#include "platform/ostrel/SlotBinding.h"
 #include "platform/ostrel/SlotConfig.h"
 #include "sim/BusBridge.h"
 #include "sim/SimulatedNetwork.h"
@@ -116,7 +117,7 @@ std::string joinSlot(const std::string& value, Options& o) {
   // An error from the command line names itself; one from a file or the environment is said after the option.
   if (!choice.bound()) return choice.source == "--slot" ? choice.error : "--slot " + value + ": " + choice.error;
   o.boundBy = "slot " + std::to_string(*argument.slot) + ", bound by " + choice.source;
-  if (choice.binding.starts_with("replay:"))
+  if (library::isReplayBinding(choice.binding))
     return "--slot " + value + ": " + choice.binding + " (" + choice.source +
            ") is a trace, not a bus to join; play it onto a bus with --replay FILE";
   if (choice.binding == "sim:untimed") {

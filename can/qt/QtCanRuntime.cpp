@@ -78,18 +78,19 @@ QtCanRuntime::QtCanRuntime() {
   std::atexit(stopAtExit);
 }
 
+bool QtCanRuntime::madeApplication() const { return privateApplication.load() != nullptr; }
+
 void QtCanRuntime::loop(std::promise<void>& ready) {
   if (QCoreApplication::instance() == nullptr) {
     static int argc = 1;
     static char name[] = "ostrel-can";
     static char* argv[] = {name, nullptr};
     privateApplication = new QCoreApplication(argc, argv);
-    madeApplication_ = true;
     qAddPreRoutine(refuseAnotherApplication);
   } else {
     qAddPostRoutine(stopAtExit);
   }
-  qCDebug(lcCan, madeApplication_ ? "Qt CAN devices on a thread of their own, with an application object of ours"
+  qCDebug(lcCan, madeApplication() ? "Qt CAN devices on a thread of their own, with an application object of ours"
                                   : "Qt CAN devices on a thread of their own, with the program's application object");
   QEventLoop eventLoop;
   Wakeup context(mutex_, [this] { runPosted(); });

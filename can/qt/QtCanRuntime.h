@@ -44,7 +44,7 @@ class QtCanRuntime {
   bool run(const Task& task);
   bool onIoThread() const { return std::this_thread::get_id() == thread_.get_id(); }
   // Whether the runtime made the application object (the program had none).
-  bool madeApplication() const { return madeApplication_; }
+  bool madeApplication() const;
   // I/O thread only: the parent for objects that must go with the thread when it stops before
   // their owners do (the program's application object went first).
   QObject* parentOnIoThread() const { return context_; }
@@ -64,7 +64,6 @@ class QtCanRuntime {
   static void stopAtExit();
 
   std::thread thread_;
-  bool madeApplication_ = false;  // set before the constructor returns
   QObject* context_ = nullptr;  // lives on the I/O thread; receives the wake-ups
   QEventLoop* loop_ = nullptr;
   std::mutex mutex_;

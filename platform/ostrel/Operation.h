@@ -17,7 +17,7 @@ namespace ostrel::library {
 namespace check {
 
 constexpr ResultCode that(bool holds, ResultCode failure) { return holds ? ResultCode::Ok : failure; }
-constexpr ResultCode slot(std::uint8_t s) { return that(s < SlotTable::kSlots, ResultCode::InvalidSlot); }
+constexpr ResultCode slot(std::uint8_t s) { return that(s < kSlotCount, ResultCode::InvalidSlot); }
 constexpr ResultCode mode(std::uint8_t m) { return that(m == 1, ResultCode::InvalidArgument); }
 constexpr ResultCode node(std::uint8_t n) { return that(n >= 1 && n <= 127, ResultCode::InvalidNode); }
 constexpr ResultCode cobId(std::uint16_t id) { return that(id <= can::kMaxId, ResultCode::InvalidCobId); }

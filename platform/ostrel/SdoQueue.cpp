@@ -32,8 +32,7 @@ void SdoQueue::download(std::uint16_t index, std::uint8_t sub, std::vector<std::
 void SdoQueue::enqueue(std::uint16_t index, std::uint8_t sub, bool download, std::vector<std::uint8_t> data,
                        canopen::Micros timeout, canopen::SdoClient::Done done) {
   waiting_.push_back({index, sub, download, std::move(data), timeout, engine_.now() + timeout, std::move(done)});
-  if (client_.busy()) return armExpiry();
-  startNext();
+  startNext();  // waits behind a transfer under way, with its expiry armed
 }
 
 void SdoQueue::startNext() {

@@ -6,7 +6,7 @@
 namespace ostrel::library {
 
 SlotTable::SlotTable() {
-  for (std::uint8_t n = 0; n < kSlots; ++n) slots_[n] = std::make_unique<Slot>(n);
+  for (std::uint8_t n = 0; n < kSlotCount; ++n) slots_[n] = std::make_unique<Slot>(n);
 }
 
 SlotTable& SlotTable::instance() {
@@ -16,7 +16,7 @@ SlotTable& SlotTable::instance() {
 
 SimulatedNetwork simulatedNetwork(std::uint8_t slot) {
   SimulatedNetwork network;
-  if (slot >= SlotTable::kSlots) return network;
+  if (slot >= kSlotCount) return network;
   SlotTable::instance().at(slot).use([&](RunningSlot& s) {
     network = {.virtualRuntime = s.virtualRuntime(), .wire = s.simulatedWire()};
     return ResultCode::Ok;
@@ -30,7 +30,7 @@ void useVirtualTime(bool on) { SlotTable::instance().useVirtualTime(on); }
 void useSimulatedDevices(bool on) { SlotTable::instance().useSimulatedDevices(on); }
 
 void advance(canopen::Micros span) {
-  for (std::uint8_t n = 0; n < SlotTable::kSlots; ++n) {
+  for (std::uint8_t n = 0; n < kSlotCount; ++n) {
     SlotTable::instance().at(n).use([span](RunningSlot& s) {
       if (VirtualRuntime* runtime = s.virtualRuntime()) runtime->advance(span);
       return ResultCode::Ok;

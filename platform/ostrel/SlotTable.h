@@ -14,11 +14,10 @@ namespace ostrel::library {
 
 class SlotTable {
  public:
-  static constexpr std::uint8_t kSlots = kSlotCount;
 
   static SlotTable& instance();
 
-  // number < kSlots.
+  // number < kSlotCount.
   Slot& at(std::uint8_t number) { return *slots_[number]; }
 
   // Slots started from now on run in virtual time (Testing.h).
@@ -33,7 +32,7 @@ class SlotTable {
 
   std::atomic<bool> virtualTime_{false};
   std::atomic<bool> simulatedDevices_{true};
-  std::array<std::unique_ptr<Slot>, kSlots> slots_;
+  std::array<std::unique_ptr<Slot>, kSlotCount> slots_;
 };
 
 }  // namespace ostrel::library

@@ -43,7 +43,7 @@ TraceReplay::~TraceReplay() {
 }
 
 void TraceReplay::onSent() {
-  if (dropped_.fetch_add(1, std::memory_order_relaxed) == 0)
+  if (!saidDropped_.exchange(true, std::memory_order_relaxed))
     qCWarning(lcLibrary, "replay: the bus only plays %s; frames sent are dropped", path_.c_str());
 }
 

@@ -2,7 +2,7 @@
 // A slot's bus as the player of a recorded trace (the replay: binding). The player runs on an
 // engine of its own beside the slot's, on the slot's wire, so the trace plays in the slot's time,
 // virtual or real. The slot hears the recorded frames; what it sends reaches only the replay,
-// which drops and counts it and says once on standard error that it does.
+// which drops it and says once on standard error that it does.
 
 #include <atomic>
 #include <cstddef>
@@ -31,9 +31,6 @@ class TraceReplay {
   TraceReplay(const TraceReplay&) = delete;
   TraceReplay& operator=(const TraceReplay&) = delete;
 
-  // Frames the slot sent, dropped. Any thread.
-  std::uint64_t dropped() const { return dropped_.load(std::memory_order_relaxed); }
-
  private:
   struct Player;  // on the engine's context
   void onSent();
@@ -41,7 +38,7 @@ class TraceReplay {
   sim::EngineHost& host_;
   const std::size_t engine_;
   const std::string path_;
-  std::atomic<std::uint64_t> dropped_{0};
+  std::atomic<bool> saidDropped_{false};
   std::unique_ptr<Player> player_;
 };
 
