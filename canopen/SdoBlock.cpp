@@ -47,7 +47,7 @@ SdoBlockReceiver::Outcome SdoBlockReceiver::onSegment(const sdo::Payload& p, Sdo
       last_ = p;  // its unused bytes are known only from the end frame
       lastReceived_ = true;
     } else if (!buffer.append(std::span(p).subspan(1))) {
-      return {.abort = SdoAbort::OutOfMemory};
+      return {.abort = buffer.overLimit()};
     }
     lastGood_ = seqNo;
   }
@@ -65,7 +65,7 @@ sdo::Payload SdoBlockReceiver::acknowledge(std::uint8_t blockSize) {
 SdoAbort SdoBlockReceiver::end(const sdo::Payload& p, SdoBuffer& buffer) {
   // End block: 0xC1 | n<<2, CRC little-endian in bytes 1-2.
   const std::size_t unused = (p[0] >> 2) & 0x07;
-  if (!buffer.append(std::span(last_).subspan(1, sdo::kSegmentSize - unused))) return SdoAbort::OutOfMemory;
+  if (!buffer.append(std::span(last_).subspan(1, sdo::kSegmentSize - unused))) return buffer.overLimit();
   if (crc_ && sdoCrc(buffer.view()) != static_cast<std::uint16_t>(p[1] | (p[2] << 8))) return SdoAbort::CrcError;
   return buffer.complete();
 }

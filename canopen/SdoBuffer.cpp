@@ -5,7 +5,7 @@
 namespace ostrel::canopen {
 
 SdoAbort SdoBuffer::indicate(std::uint32_t size) {
-  if (size > limit_) return SdoAbort::OutOfMemory;
+  if (size > limit_) return overLimit_;
   indicated_ = size;
   return SdoAbort::None;
 }

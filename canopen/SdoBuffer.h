@@ -18,13 +18,16 @@ namespace ostrel::canopen {
 
 class SdoBuffer {
  public:
-  // Empties the buffer to receive at most `limit` bytes.
-  void receive(std::size_t limit) {
+  // Empties the buffer to receive at most `limit` bytes; data beyond it are refused with `beyond`.
+  void receive(std::size_t limit, SdoAbort beyond = SdoAbort::OutOfMemory) {
     size_ = 0;
     limit_ = limit;
+    overLimit_ = beyond;
     indicated_.reset();
   }
-  // The size the peer announced: OutOfMemory above the limit.
+  // The abort for data beyond the limit.
+  SdoAbort overLimit() const { return overLimit_; }
+  // The size the peer announced: overLimit() above the limit.
   SdoAbort indicate(std::uint32_t size);
   // Appends received data: false (nothing appended) when it would pass the limit.
   bool append(std::span<const std::uint8_t> data) {
@@ -59,6 +62,7 @@ class SdoBuffer {
   std::vector<std::uint8_t> bytes_;
   std::size_t size_ = 0;
   std::size_t limit_ = 0;
+  SdoAbort overLimit_ = SdoAbort::OutOfMemory;
   std::optional<std::size_t> indicated_;
 };
 

@@ -149,7 +149,7 @@ void SdoClient::onUploadInitiate(const sdo::Payload& p) {
   // four bytes when s=0, the first 4-n when s=1) or the size (e=0, s=1).
   if (sdo::serverCommand(p) != ServerCommand::InitiateUpload) return fail(SdoAbort::InvalidCommand);
   if (sdo::isExpedited(p)) {
-    if (!buffer_.append(sdo::expeditedBytes(p))) return fail(SdoAbort::OutOfMemory);
+    if (!buffer_.append(sdo::expeditedBytes(p))) return fail(buffer_.overLimit());
     return finish(SdoAbort::None, false);
   }
   if (sdo::isSized(p)) {
@@ -165,7 +165,7 @@ void SdoClient::onUploadSegment(const sdo::Payload& p) {
   // Upload segment response: t<<4 | n<<1 | c, 7 bytes of which the last n carry no data; c=1 ends.
   if (sdo::serverCommand(p) != ServerCommand::UploadSegment) return fail(SdoAbort::InvalidCommand);
   if (sdo::toggleOf(p) != toggle_) return fail(SdoAbort::ToggleBit);
-  if (!buffer_.append(sdo::segmentBytes(p))) return fail(SdoAbort::OutOfMemory);
+  if (!buffer_.append(sdo::segmentBytes(p))) return fail(buffer_.overLimit());
   if (sdo::isLastSegment(p)) {
     if (const SdoAbort a = buffer_.complete(); a != SdoAbort::None) return fail(a);
     return finish(SdoAbort::None, false);

@@ -49,15 +49,15 @@ void SdoServer::onInitiateDownload(const sdo::Payload& p) {
   // four bytes when s=0, the first 4-n when s=1) or the size (e=0, s=1; e=0, s=0 leaves it open).
   index_ = sdo::indexOf(p);
   sub_ = sdo::subOf(p);
-  buffer_.receive(config_.maxDownloadSize);
+  buffer_.receive(config_.maxDownloadSize, config_.downloadTooLarge);
   // Initiate download response: 0x60, index, sub.
   const sdo::Payload response = sdo::withMultiplexer(0x60, index_, sub_);
   if (sdo::isExpedited(p)) {
-    if (!buffer_.append(sdo::expeditedBytes(p))) return fail(config_.downloadTooLarge);
+    if (!buffer_.append(sdo::expeditedBytes(p))) return fail(buffer_.overLimit());
     return store(response);
   }
   if (sdo::isSized(p)) {
-    if (const SdoAbort a = buffer_.indicate(sdo::dataOf(p)); a != SdoAbort::None) return fail(overLimit(a));
+    if (const SdoAbort a = buffer_.indicate(sdo::dataOf(p)); a != SdoAbort::None) return fail(a);
   }
   toggle_ = false;
   waitFor(State::DownloadSegment);
@@ -67,7 +67,7 @@ void SdoServer::onInitiateDownload(const sdo::Payload& p) {
 void SdoServer::onDownloadSegment(const sdo::Payload& p) {
   // Download segment request: t<<4 | n<<1 | c, 7 bytes of which the last n carry no data; c=1 ends.
   if (sdo::toggleOf(p) != toggle_) return fail(SdoAbort::ToggleBit);
-  if (!buffer_.append(sdo::segmentBytes(p))) return fail(config_.downloadTooLarge);
+  if (!buffer_.append(sdo::segmentBytes(p))) return fail(buffer_.overLimit());
   // Download segment response: 0x20 | t<<4.
   const sdo::Payload response = sdo::payloadOf(toggle_ ? 0x30 : 0x20);
   if (sdo::isLastSegment(p)) {
@@ -128,9 +128,9 @@ void SdoServer::onInitiateBlockDownload(const sdo::Payload& p) {
   // Initiate block download request: 0xC0 | cc<<2 | s<<1, index, sub, size in bytes 4-7 when s=1.
   index_ = sdo::indexOf(p);
   sub_ = sdo::subOf(p);
-  buffer_.receive(config_.maxDownloadSize);
+  buffer_.receive(config_.maxDownloadSize, config_.downloadTooLarge);
   if ((p[0] & 0x02) != 0) {
-    if (const SdoAbort a = buffer_.indicate(sdo::dataOf(p)); a != SdoAbort::None) return fail(overLimit(a));
+    if (const SdoAbort a = buffer_.indicate(sdo::dataOf(p)); a != SdoAbort::None) return fail(a);
   }
   blockReceiver_.start(config_.blockSize, (p[0] & 0x04) != 0);
   waitFor(State::BlockDownloadSubBlock);
@@ -140,14 +140,14 @@ void SdoServer::onInitiateBlockDownload(const sdo::Payload& p) {
 
 void SdoServer::onBlockDownloadSegment(const sdo::Payload& p) {
   const SdoBlockReceiver::Outcome outcome = blockReceiver_.onSegment(p, buffer_);
-  if (outcome.abort != SdoAbort::None) return fail(overLimit(outcome.abort));
+  if (outcome.abort != SdoAbort::None) return fail(outcome.abort);
   if (outcome.progress) waitFor(blockReceiver_.lastReceived() ? State::BlockDownloadEnd : State::BlockDownloadSubBlock);
   if (outcome.acknowledge) respond(blockReceiver_.acknowledge(config_.blockSize));
 }
 
 void SdoServer::onBlockDownloadEnd(const sdo::Payload& p) {
   // End block download request: 0xC1 | n<<2, CRC in bytes 1-2.
-  if (const SdoAbort a = blockReceiver_.end(p, buffer_); a != SdoAbort::None) return fail(overLimit(a));
+  if (const SdoAbort a = blockReceiver_.end(p, buffer_); a != SdoAbort::None) return fail(a);
   // End block download response: 0xA1.
   store(sdo::payloadOf(0xA1));
 }

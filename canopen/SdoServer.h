@@ -91,8 +91,6 @@ class SdoServer {
   void waitFor(State state);
   void onTimer(Micros now);
   void fail(SdoAbort reason);
-  // The buffer's refusal of data beyond the limit, as this server reports it.
-  SdoAbort overLimit(SdoAbort a) const { return a == SdoAbort::OutOfMemory ? config_.downloadTooLarge : a; }
   void close();
 
   Engine& engine_;
