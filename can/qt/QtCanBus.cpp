@@ -44,8 +44,8 @@ class QtCanBus::Link final : public QObject {
     connect(&retryTimer_, &QTimer::timeout, this, [this] { attempt(); });
   }
   ~Link() override {
+    dropDevice();  // first: it reads the phase
     phase_ = Phase::Closed;
-    dropDevice();
   }
   Link(const Link&) = delete;
   Link& operator=(const Link&) = delete;
@@ -81,7 +81,6 @@ class QtCanBus::Link final : public QObject {
   std::string lastError_;
   Phase phase_ = Phase::Connecting;
   bool insideConnectDevice_ = false;
-  bool closingAfterError_ = false;  // device_ was asked to close after a connection error
 };
 
 // A fresh device for every attempt: a plugin's device need not survive a failed connection
@@ -110,7 +109,6 @@ void QtCanBus::Link::attempt() {
     // closed (see dropDevice()). A failure inside connectDevice() is handled once it returns.
     if (kind == QCanBusDevice::ConnectionError && phase_ == Phase::Connecting && !insideConnectDevice_) {
       phase_ = Phase::ClosingAfterError;
-      closingAfterError_ = true;
       device_->disconnectDevice();
     }
   });
@@ -174,7 +172,7 @@ void QtCanBus::Link::dropDevice() {
   if (device_ == nullptr) return;
   QCanBusDevice* device = std::exchange(device_, nullptr);
   QObject::disconnect(device, nullptr, this, nullptr);
-  if (device->state() == QCanBusDevice::ClosingState && closingAfterError_) {
+  if (device->state() == QCanBusDevice::ClosingState && phase_ == Phase::ClosingAfterError) {
     device->setParent(nullptr);
     QObject::connect(device, &QCanBusDevice::stateChanged, device, [device](QCanBusDevice::CanBusDeviceState state) {
       if (state == QCanBusDevice::UnconnectedState) device->deleteLater();
@@ -183,7 +181,6 @@ void QtCanBus::Link::dropDevice() {
     if (device->state() != QCanBusDevice::UnconnectedState) device->disconnectDevice();
     device->deleteLater();
   }
-  closingAfterError_ = false;
 }
 
 void QtCanBus::Link::write() {
