@@ -1,6 +1,5 @@
 #include "platform/ostrel/TraceReplay.h"
 
-
 #include "log/Categories.h"
 #include "sim/TracePlayer.h"
 
