@@ -4,6 +4,7 @@
 #include <QEventLoop>
 #include <QMessageLogger>
 #include <QObject>
+#include <QString>
 
 #include <atomic>
 #include <cstdlib>
@@ -72,6 +73,10 @@ QtCanRuntime& QtCanRuntime::instance() {
 }
 
 QtCanRuntime::QtCanRuntime() {
+  // Qt makes its log format on the first line it formats and destroys it at exit, in reverse
+  // order of making. Made here, before the exit handler that stops the thread is registered, it
+  // outlives the thread, which may still be saying something (a peer gone) as the process ends.
+  qFormatLogMessage(QtDebugMsg, QMessageLogContext(), QString());
   std::promise<void> ready;
   thread_ = std::thread([this, &ready] { loop(ready); });
   ready.get_future().wait();
