@@ -15,7 +15,7 @@
 
 #include "can/SimulatedBus.h"
 #include "canopen/SdoClient.h"
-#include "canopen/ThreadExecutor.h"
+#include "runtime/EngineThread.h"
 #include "console/ConsoleState.h"
 #include "ioresponder/RequestHandlers.h"
 #include "ostrel/Ostrel.h"
@@ -72,7 +72,7 @@ void BM_IoSdoRequestToAnswer(benchmark::State& state) {
   std::unique_ptr<can::SimulatedEndpoint> ear = wire->attach();
   ear->setReceiver(&stopwatch);
   std::unique_ptr<can::SimulatedEndpoint> clientPort = wire->attach();
-  auto executor = std::make_unique<canopen::ThreadExecutor>(*clientPort);
+  auto executor = std::make_unique<runtime::EngineThread>(*clientPort);
   std::unique_ptr<canopen::SdoClient> client;
   executor->call([&] {
     client = std::make_unique<canopen::SdoClient>(executor->engine(), canopen::SdoClientConfig::forNode(kModuleNode));

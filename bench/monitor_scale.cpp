@@ -20,7 +20,7 @@
 #include "ostrel/PlovanSDK.h"
 #include "platform/ostrel/SimulatedNetwork.h"
 #include "platform/ostrel/Testing.h"
-#include "sim/EngineHost.h"
+#include "runtime/ThreadedHost.h"
 #include "sim/SimulatedNetwork.h"
 
 namespace {
@@ -38,7 +38,7 @@ class CrowdedSlot {
     ok_ = Ostrel_MasterInit(slot, port, 0, 7, bench::kMonitorMode) == OSTREL_OK;
     can::SimulatedBus* wire = library::simulatedNetwork(slot).wire;
     if (!ok_ || wire == nullptr) return;
-    host_ = std::make_unique<sim::ThreadedEngineHost>(*wire);
+    host_ = std::make_unique<runtime::ThreadedHost>(*wire);
     sim::NetworkOptions options;
     options.devices.clear();
     options.timing.analogStep = analogStep;
@@ -64,7 +64,7 @@ class CrowdedSlot {
  private:
   std::uint8_t slot_;
   bool ok_ = false;
-  std::unique_ptr<sim::ThreadedEngineHost> host_;
+  std::unique_ptr<runtime::ThreadedHost> host_;
   std::unique_ptr<sim::SimulatedNetwork> network_;
 };
 

@@ -9,10 +9,12 @@
 #include "can/SimulatedBus.h"
 #include "canopen/SdoClient.h"
 #include "canopen/SdoServer.h"
-#include "canopen/ThreadExecutor.h"
+#include "runtime/EngineThread.h"
 
 namespace ostrel::canopen {
 namespace {
+
+using runtime::EngineThread;
 
 using namespace std::chrono_literals;
 constexpr std::uint8_t kServerNode = 0x22;
@@ -23,8 +25,8 @@ struct ThreadedPair {
       : bus({.bitrate_bps = bitrate_bps, .clock = can::SimulatedBus::Clock::Real}),
         serverPort(bus.attach()),
         clientPort(bus.attach()),
-        serverExecutor(std::make_unique<ThreadExecutor>(*serverPort)),
-        clientExecutor(std::make_unique<ThreadExecutor>(*clientPort)) {
+        serverExecutor(std::make_unique<EngineThread>(*serverPort)),
+        clientExecutor(std::make_unique<EngineThread>(*clientPort)) {
     serverExecutor->call([&] {
       server = std::make_unique<SdoServer>(serverExecutor->engine(), od, SdoServerConfig::forNode(kServerNode));
     });
@@ -45,8 +47,8 @@ struct ThreadedPair {
   std::unique_ptr<can::SimulatedEndpoint> serverPort;
   std::unique_ptr<can::SimulatedEndpoint> clientPort;
   ObjectDictionary od;
-  std::unique_ptr<ThreadExecutor> serverExecutor;
-  std::unique_ptr<ThreadExecutor> clientExecutor;
+  std::unique_ptr<EngineThread> serverExecutor;
+  std::unique_ptr<EngineThread> clientExecutor;
   std::unique_ptr<SdoServer> server;
   std::unique_ptr<SdoClient> client;
 };

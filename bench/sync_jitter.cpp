@@ -10,10 +10,12 @@
 #include <vector>
 
 #include "canopen/SyncProducer.h"
-#include "canopen/ThreadExecutor.h"
+#include "runtime/EngineThread.h"
 
 namespace ostrel::canopen {
 namespace {
+
+using runtime::EngineThread;
 
 using namespace std::chrono_literals;
 
@@ -29,7 +31,7 @@ class StampingBus final : public can::Bus {
   void setReceiver(can::BusReceiver*) override {}
   can::BusState state() const override { return can::BusState::Connected; }
 
-  void expect(const ThreadExecutor& executor, std::size_t frames) {
+  void expect(const EngineThread& executor, std::size_t frames) {
     executor_ = &executor;
     expected_ = frames;
   }
@@ -41,7 +43,7 @@ class StampingBus final : public can::Bus {
 
  private:
   std::mutex mutex_;
-  const ThreadExecutor* executor_ = nullptr;
+  const EngineThread* executor_ = nullptr;
   std::size_t expected_ = 0;
   std::vector<Micros> sent_;
   std::promise<void> done_;
@@ -57,7 +59,7 @@ struct JitterResult {
 // so slots are followed as it follows them and the skips are reported beside the figure.
 JitterResult syncJitter(Micros period, std::uint32_t frames, Micros spinMargin) {
   StampingBus bus;
-  ThreadExecutor executor(bus, {.spinMargin = spinMargin});
+  EngineThread executor(bus, {.spinMargin = spinMargin});
   bus.expect(executor, frames);
   auto finished = bus.finished();
   std::unique_ptr<SyncProducer> producer;
@@ -90,7 +92,7 @@ void BM_SyncJitter1ms(benchmark::State& state) {
     return;
   }
   // The named figure is the executor's default; the other argument shows the trade-off.
-  if (Micros{state.range(0)} == ThreadExecutor::Options{}.spinMargin) state.counters["sync.jitter_us_p99_1ms"] = result.p99_us;
+  if (Micros{state.range(0)} == EngineThread::Options{}.spinMargin) state.counters["sync.jitter_us_p99_1ms"] = result.p99_us;
   state.counters["p99_us"] = result.p99_us;
   state.counters["skipped"] = static_cast<double>(result.skipped);
 }

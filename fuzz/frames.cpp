@@ -11,7 +11,7 @@
 
 #include "canopen/EmcyConsumer.h"
 #include "canopen/EmcyProducer.h"
-#include "canopen/LoopbackNetwork.h"
+#include "runtime/LoopbackNetwork.h"
 #include "canopen/NmtMaster.h"
 #include "canopen/NmtSlave.h"
 #include "canopen/NodeSupervisor.h"
@@ -26,6 +26,7 @@
 namespace {
 
 using namespace ostrel::canopen;
+using ostrel::runtime::LoopbackNetwork;
 using namespace std::chrono_literals;
 
 constexpr std::uint8_t kDevice = 5;

@@ -395,7 +395,7 @@ void nodeCall(std::uint8_t variant, ostrel::fuzz::FuzzInput& in) {
   }
 }
 
-void syncCall(std::uint8_t variant, ostrel::fuzz::FuzzInput& in, Peer& peer, const library::VirtualRuntime& runtime) {
+void syncCall(std::uint8_t variant, ostrel::fuzz::FuzzInput& in, Peer& peer, const runtime::VirtualBusNetwork& network) {
   switch (variant % 4) {
     case 0: {
       const std::uint16_t cobId = in.u16();
@@ -419,7 +419,7 @@ void syncCall(std::uint8_t variant, ostrel::fuzz::FuzzInput& in, Peer& peer, con
     }
     default: {
       const std::uint8_t on = in.byte() & 1;
-      if (is(known(Ostrel_ListenModeSet(kSlot, on, kMode)), ResultCode::Ok) && on != 0) peer.slotListens(runtime.now());
+      if (is(known(Ostrel_ListenModeSet(kSlot, on, kMode)), ResultCode::Ok) && on != 0) peer.slotListens(network.now());
       break;
     }
   }
@@ -440,9 +440,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   require(is(known(Ostrel_MasterInit(kSlot, port, device ? kOwnNode : 0, header & 7, kMode)), ResultCode::Ok),
           "MasterInit");
   {
-    library::VirtualRuntime& runtime = *library::simulatedNetwork(kSlot).virtualRuntime;
-    HonestNode honest(runtime.addPeerEngine());
-    Peer peer(runtime.addPeerEngine());
+    runtime::VirtualBusNetwork& network = *library::simulatedNetwork(kSlot).virtualNetwork;
+    HonestNode honest(network.engine(network.addEngine()));
+    Peer peer(network.engine(network.addEngine()));
     install(device ? 0x0F : 0, device);
     library::testing::advance(10ms);
     require(is(known(Ostrel_NodeAdd(kSlot, kHonestNode, 1, 0, 200, kMode)), ResultCode::Ok), "adding the honest node");
@@ -469,7 +469,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
           plan.behaviour = static_cast<Behaviour>(in.byte() % kBehaviours);
           plan.value = in.byte();
           break;
-        case Step::Sync: syncCall(variant, in, peer, runtime); break;
+        case Step::Sync: syncCall(variant, in, peer, network); break;
       }
     }
     library::testing::advance(2s);

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "sim/DeviceEvent.h"
-#include "sim/EngineHost.h"
+#include "runtime/EngineHost.h"
 #include "sim/PlantMaster.h"
 #include "sim/RemoteMaster.h"
 #include "sim/SimulatedIoDevice.h"
@@ -37,7 +37,7 @@ class SimulatedNetwork {
   using RemoteHook = std::function<void(const RemoteResult&)>;
 
   // The devices boot at once. When the EDS cannot be read, error() says why and the network is empty.
-  SimulatedNetwork(EngineHost& host, const NetworkOptions& options, EventHook onEvent = {});
+  SimulatedNetwork(runtime::EngineHost& host, const NetworkOptions& options, EventHook onEvent = {});
   ~SimulatedNetwork();
   SimulatedNetwork(const SimulatedNetwork&) = delete;
   SimulatedNetwork& operator=(const SimulatedNetwork&) = delete;
@@ -64,7 +64,7 @@ class SimulatedNetwork {
 
   std::size_t masterEngine();
 
-  EngineHost& host_;
+  runtime::EngineHost& host_;
   std::string error_;
   std::vector<Piece<SimulatedIoDevice>> devices_;
   std::vector<std::uint8_t> nodeIds_;

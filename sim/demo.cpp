@@ -9,7 +9,7 @@
 #include "canopen/NmtSlave.h"
 #include "canopen/SdoClient.h"
 #include "canopen/SdoServer.h"
-#include "canopen/ThreadExecutor.h"
+#include "runtime/EngineThread.h"
 
 namespace {
 
@@ -46,8 +46,8 @@ int main() {
   std::printf("Simulated CAN bus at 125 kbit/s: a device at node %u, a master reading its object 0x1008.\n", kDeviceId);
   int status = 1;
   {
-    canopen::ThreadExecutor device(*devicePort);
-    canopen::ThreadExecutor master(*masterPort);
+    runtime::EngineThread device(*devicePort);
+    runtime::EngineThread master(*masterPort);
 
     canopen::ObjectDictionary dictionary;
     dictionary.addUnsigned(0x1000, 0, canopen::DataType::Unsigned32, canopen::Access::ReadOnly, 0x000F0191);

@@ -19,6 +19,7 @@
 #include "log/Categories.h"
 #include "platform/ostrel/SlotBinding.h"
 #include "platform/ostrel/SlotConfig.h"
+#include "runtime/ThreadedHost.h"
 #include "sim/BusBridge.h"
 #include "sim/SimulatedNetwork.h"
 #include "sim/TracePlayer.h"
@@ -265,7 +266,7 @@ int main(int argc, char** argv) {
   }
 
   {
-    sim::ThreadedEngineHost host(wire);
+    runtime::ThreadedHost host(wire);
     sim::SimulatedNetwork network(host, {.devices = options->nodes}, printEvent);
     if (!network.error().empty()) {
       qCWarning(lcSim, "%s", network.error().c_str());

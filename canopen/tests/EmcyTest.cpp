@@ -5,10 +5,12 @@
 
 #include "canopen/EmcyConsumer.h"
 #include "canopen/EmcyProducer.h"
-#include "canopen/LoopbackNetwork.h"
+#include "runtime/LoopbackNetwork.h"
 
 namespace ostrel::canopen {
 namespace {
+
+using runtime::LoopbackNetwork;
 
 using namespace std::chrono_literals;
 

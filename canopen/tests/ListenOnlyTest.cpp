@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "canopen/EmcyConsumer.h"
-#include "canopen/LoopbackNetwork.h"
+#include "runtime/LoopbackNetwork.h"
 #include "canopen/NmtMaster.h"
 #include "canopen/NodeSupervisor.h"
 #include "canopen/Rpdo.h"
@@ -14,6 +14,8 @@
 
 namespace ostrel::canopen {
 namespace {
+
+using runtime::LoopbackNetwork;
 
 using namespace std::chrono_literals;
 

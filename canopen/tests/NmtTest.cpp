@@ -1,12 +1,14 @@
 // NMT master commands against our NMT slave, byte for byte, and the slave's state machine.
 #include <gtest/gtest.h>
 
-#include "canopen/LoopbackNetwork.h"
+#include "runtime/LoopbackNetwork.h"
 #include "canopen/NmtMaster.h"
 #include "canopen/NmtSlave.h"
 
 namespace ostrel::canopen {
 namespace {
+
+using runtime::LoopbackNetwork;
 
 using namespace std::chrono_literals;
 

@@ -1,13 +1,15 @@
 // Heartbeat consumer and node guarding master against our NMT slave and hand-written peers.
 #include <gtest/gtest.h>
 
-#include "canopen/LoopbackNetwork.h"
+#include "runtime/LoopbackNetwork.h"
 #include "canopen/NmtMaster.h"
 #include "canopen/NmtSlave.h"
 #include "canopen/NodeSupervisor.h"
 
 namespace ostrel::canopen {
 namespace {
+
+using runtime::LoopbackNetwork;
 
 using namespace std::chrono_literals;
 

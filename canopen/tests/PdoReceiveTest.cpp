@@ -4,12 +4,14 @@
 #include <vector>
 
 #include "canopen/EmcyProducer.h"
-#include "canopen/LoopbackNetwork.h"
+#include "runtime/LoopbackNetwork.h"
 #include "canopen/Rpdo.h"
 #include "canopen/SyncConsumer.h"
 
 namespace ostrel::canopen {
 namespace {
+
+using runtime::LoopbackNetwork;
 
 using namespace std::chrono_literals;
 

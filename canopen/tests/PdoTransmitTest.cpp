@@ -5,12 +5,14 @@
 #include <string>
 #include <vector>
 
-#include "canopen/LoopbackNetwork.h"
+#include "runtime/LoopbackNetwork.h"
 #include "canopen/SyncConsumer.h"
 #include "canopen/Tpdo.h"
 
 namespace ostrel::canopen {
 namespace {
+
+using runtime::LoopbackNetwork;
 
 using namespace std::chrono_literals;
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "canopen/LoopbackNetwork.h"
+#include "runtime/LoopbackNetwork.h"
 #include "canopen/ObjectDictionary.h"
 #include "canopen/SdoClient.h"
 #include "canopen/SdoServer.h"
@@ -17,6 +17,8 @@
 
 namespace ostrel::canopen {
 namespace {
+
+using runtime::LoopbackNetwork;
 
 using namespace std::chrono_literals;
 using Bytes = std::vector<std::uint8_t>;

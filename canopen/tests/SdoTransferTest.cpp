@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "canopen/LoopbackNetwork.h"
+#include "runtime/LoopbackNetwork.h"
 #include "canopen/ObjectDictionary.h"
 #include "canopen/SdoClient.h"
 #include "canopen/SdoServer.h"
@@ -16,6 +16,8 @@
 
 namespace ostrel::canopen {
 namespace {
+
+using runtime::LoopbackNetwork;
 
 using Bytes = std::vector<std::uint8_t>;
 using Wire = std::vector<std::string>;

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "canopen/LoopbackNetwork.h"
+#include "runtime/LoopbackNetwork.h"
 #include "canopen/PdoConfig.h"
 #include "canopen/SyncConsumer.h"
 #include "canopen/SyncProducer.h"
@@ -11,6 +11,8 @@
 
 namespace ostrel::canopen {
 namespace {
+
+using runtime::LoopbackNetwork;
 
 using namespace std::chrono_literals;
 

@@ -2,29 +2,31 @@
 
 #include "log/Categories.h"
 #include "platform/ostrel/LastError.h"
-#include "platform/ostrel/ThreadedRuntime.h"
-#include "platform/ostrel/VirtualEngineHost.h"
 
 namespace ostrel::library {
+
+namespace {
+constexpr canopen::Micros kSpinMargin{200};
+}  // namespace
 
 std::unique_ptr<RunningSlot> RunningSlot::create(const Start& start) {
   std::unique_ptr<RunningSlot> s(new RunningSlot(start));
   s->trace_ = FrameTrace::fromEnvironment();
   if (start.virtualTime) {
-    auto runtime = std::make_unique<VirtualRuntime>(start.bitrate_bps);
-    s->virtualRuntime_ = runtime.get();
-    s->runtime_ = std::move(runtime);
+    auto network = std::make_unique<runtime::VirtualBusNetwork>(start.bitrate_bps);
+    network->addEngine();  // kSlotEngine
+    s->virtualNetwork_ = network.get();
+    s->host_ = std::move(network);
     if (s->trace_)
       s->tap_ = std::make_unique<WireTap>(
-          *s->virtualRuntime_, [trace = s->trace_.get(), slot = start.slot](
+          *s->virtualNetwork_, [trace = s->trace_.get(), slot = start.slot](
                                    const can::Frame& frame, canopen::Micros at) { trace->record(at, slot, frame); });
     // Of the bindings, only a replay has a meaning in virtual time: the trace plays in it.
     const SlotChoice choice = slotBinding(start.slot);
     if (isReplayBinding(choice.binding)) {
       auto source = readReplaySource(start.slot, choice);
       if (!source) return nullptr;
-      s->replayHost_ = std::make_unique<VirtualEngineHost>(*s->virtualRuntime_);
-      s->replay_ = std::make_unique<TraceReplay>(*s->replayHost_, std::move(*source));
+      s->replay_ = std::make_unique<TraceReplay>(*s->virtualNetwork_, std::move(*source));
     }
     return s;
   }
@@ -35,30 +37,33 @@ std::unique_ptr<RunningSlot> RunningSlot::create(const Start& start) {
     s->tracedBus_ = std::make_unique<TracedBus>(*bus, *s->trace_, start.slot);
     bus = s->tracedBus_.get();
   }
-  s->runtime_ = std::make_unique<ThreadedRuntime>(*bus);
+  // The engine wakes 0.2 ms before each deadline and spins to it: a SYNC producer then keeps its
+  // period to tens of microseconds where the kernel's wake-up alone is late by a hundred or more.
+  s->host_ = std::make_unique<runtime::ThreadedHost>(*bus, runtime::EngineThread::Options{.spinMargin = kSpinMargin});
   return s;
 }
 
 bool RunningSlot::startServices() {
-  runtime_->run([this] {
-    master_ = std::make_unique<Master>(runtime_->engine());
-    if (isDevice()) device_ = std::make_unique<DeviceSide>(runtime_->engine(), start_.ownNodeId, handlers_);
+  host_->runOn(kSlotEngine, [this](canopen::Engine& engine) {
+    master_ = std::make_unique<Master>(engine);
+    if (isDevice()) device_ = std::make_unique<DeviceSide>(engine, start_.ownNodeId, handlers_);
   });
   // A replayed bus holds what was recorded, and no simulated device besides.
   return !start_.simulatedDevices || replay_ || startSimulatedNetwork();
 }
 
 bool RunningSlot::startSimulatedNetwork() {
-  if (virtualRuntime_ != nullptr)
-    peerHost_ = std::make_unique<VirtualEngineHost>(*virtualRuntime_);
-  else if (can::SimulatedBus* wire = simulatedWire())
-    peerHost_ = std::make_unique<sim::ThreadedEngineHost>(*wire);
-  else
-    return true;  // a real bus has real devices
+  runtime::EngineHost* devicesHost = virtualNetwork_;
+  if (devicesHost == nullptr) {
+    can::SimulatedBus* wire = simulatedWire();
+    if (wire == nullptr) return true;  // a real bus has real devices
+    deviceThreads_ = std::make_unique<runtime::ThreadedHost>(*wire);
+    devicesHost = deviceThreads_.get();
+  }
   sim::NetworkOptions options;
   std::erase(options.devices, start_.ownNodeId);  // the module is that node itself
   const std::lock_guard lock(networkMutex_);
-  network_ = std::make_unique<sim::SimulatedNetwork>(*peerHost_, options);
+  network_ = std::make_unique<sim::SimulatedNetwork>(*devicesHost, options);
   if (!network_->error().empty()) {  // the devices' EDS file is missing or broken
     explainFailure(lcSim, "slot " + std::to_string(start_.slot) + "'s simulated devices: " + network_->error());
     return false;
@@ -77,10 +82,10 @@ void RunningSlot::stopServices() {
   {
     const std::lock_guard lock(networkMutex_);
     network_.reset();
-    peerHost_.reset();
+    deviceThreads_.reset();
   }
-  if (!runtime_) return;
-  runtime_->run([this] {
+  if (!host_) return;
+  host_->runOn(kSlotEngine, [this](canopen::Engine&) {
     device_.reset();
     master_.reset();
   });

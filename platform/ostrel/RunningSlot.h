@@ -1,5 +1,5 @@
 #pragma once
-// A started slot: its bus, the runtime its engine runs on, and on that engine the slot's Master
+// A started slot: its bus, the host its engine runs on, and on that engine the slot's Master
 // and, with an own node ID, its DeviceSide calling the installed C handlers. The operations
 // reach the Master only through onEngine() and await().
 
@@ -15,11 +15,12 @@
 #include "platform/ostrel/InstalledHandlers.h"
 #include "platform/ostrel/Master.h"
 #include "platform/ostrel/SlotBinding.h"
-#include "platform/ostrel/SlotRuntime.h"
 #include "platform/ostrel/TraceReplay.h"
 #include "platform/ostrel/TracedBus.h"
-#include "platform/ostrel/VirtualRuntime.h"
 #include "platform/ostrel/WireTap.h"
+#include "runtime/EngineHost.h"
+#include "runtime/ThreadedHost.h"
+#include "runtime/VirtualBusNetwork.h"
 #include "sim/SimulatedNetwork.h"
 
 namespace ostrel::library {
@@ -30,7 +31,7 @@ class RunningSlot {
     std::uint8_t slot = 0;
     std::uint8_t ownNodeId = 0;  // 0: no device side
     std::uint32_t bitrate_bps = 0;
-    bool virtualTime = false;  // a VirtualRuntime, else the slot's binding on a ThreadedRuntime
+    bool virtualTime = false;  // a VirtualBusNetwork, else the slot's binding on a ThreadedHost
     // The simulated network's devices join a simulated bus (or the virtual one); never a real bus.
     bool simulatedDevices = false;
   };
@@ -55,7 +56,7 @@ class RunningSlot {
   bool isDevice() const { return start_.ownNodeId != 0; }
   std::uint32_t bitrate_bps() const { return start_.bitrate_bps; }
   InstalledHandlers& handlers() { return handlers_; }
-  VirtualRuntime* virtualRuntime() { return virtualRuntime_; }
+  runtime::VirtualBusNetwork* virtualNetwork() { return virtualNetwork_; }
   can::SimulatedBus* simulatedWire() { return bus_ ? bus_->simulatedWire() : nullptr; }
 
   // Runs f(master, device) on the engine context and returns its result; device is nullptr on a
@@ -64,7 +65,7 @@ class RunningSlot {
   auto onEngine(F&& f) {
     using R = std::invoke_result_t<F, Master&, DeviceSide*>;
     std::optional<R> result;
-    runtime_->run([&] { result.emplace(f(*master_, device_.get())); });
+    host_->runOn(kSlotEngine, [&](canopen::Engine&) { result.emplace(f(*master_, device_.get())); });
     return std::move(*result);
   }
 
@@ -78,11 +79,15 @@ class RunningSlot {
   // reports; `stopped` when the engine stopped answering. Never inside a handler of this slot.
   template <class R, class F>
   R await(R stopped, F&& start) {
-    std::optional<R> r = runtime_->await<R>([&](std::function<void(R)> report) { start(*master_, std::move(report)); });
+    std::optional<R> r =
+        host_->await<R>(kSlotEngine, [&](std::function<void(R)> report) { start(*master_, std::move(report)); });
     return r ? std::move(*r) : std::move(stopped);
   }
 
  private:
+  // The slot's own engine is the first of its host.
+  static constexpr std::size_t kSlotEngine = 0;
+
   bool startSimulatedNetwork();
   explicit RunningSlot(const Start& start) : start_(start), handlers_(start.slot, start.ownNodeId) {}
 
@@ -91,18 +96,18 @@ class RunningSlot {
   std::shared_ptr<FrameTrace> trace_;
   std::unique_ptr<SlotBus> bus_;          // real time
   std::unique_ptr<TracedBus> tracedBus_;  // real time, traced
-  std::unique_ptr<SlotRuntime> runtime_;
-  VirtualRuntime* virtualRuntime_ = nullptr;  // runtime_, in virtual time
-  std::unique_ptr<WireTap> tap_;              // virtual time, traced
-  std::unique_ptr<sim::EngineHost> replayHost_;  // virtual time, bound to a replay
-  std::unique_ptr<TraceReplay> replay_;
+  std::unique_ptr<runtime::EngineHost> host_;
+  runtime::VirtualBusNetwork* virtualNetwork_ = nullptr;  // host_, in virtual time
+  std::unique_ptr<WireTap> tap_;                          // virtual time, traced
+  std::unique_ptr<TraceReplay> replay_;                   // virtual time, bound to a replay
   InstalledHandlers handlers_;
   std::unique_ptr<Master> master_;      // engine context
   std::unique_ptr<DeviceSide> device_;  // engine context
   // The simulated network is used from API threads (listen mode) and stopped at shutdown; its
   // engines never call into the slot, so holding this while it works cannot deadlock.
   std::mutex networkMutex_;
-  std::unique_ptr<sim::EngineHost> peerHost_;
+  // The devices' own threads in real time; in virtual time they join host_.
+  std::unique_ptr<runtime::ThreadedHost> deviceThreads_;
   std::unique_ptr<sim::SimulatedNetwork> network_;
 };
 

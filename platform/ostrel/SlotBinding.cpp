@@ -8,6 +8,7 @@
 
 #include "can/Quoted.h"
 #include "can/TraceFile.h"
+#include "runtime/ThreadedHost.h"
 #include "sim/TracePlayer.h"
 
 #ifdef OSTREL_WITH_QT
@@ -58,7 +59,7 @@ class ReplaySlotBus final : public SlotBus, private can::Bus {
 
   can::SimulatedBus wire_{{.bitrate_bps = 0, .clock = can::SimulatedBus::Clock::Real}};
   std::unique_ptr<can::SimulatedEndpoint> port_;
-  sim::ThreadedEngineHost host_{wire_};
+  runtime::ThreadedHost host_{wire_};
   ReplaySource source_;
   std::unique_ptr<TraceReplay> replay_;  // first to go: the player stops before its engine
 };

@@ -18,7 +18,7 @@ SimulatedNetwork simulatedNetwork(std::uint8_t slot) {
   SimulatedNetwork network;
   if (slot >= kSlotCount) return network;
   SlotTable::instance().at(slot).use([&](RunningSlot& s) {
-    network = {.virtualRuntime = s.virtualRuntime(), .wire = s.simulatedWire()};
+    network = {.virtualNetwork = s.virtualNetwork(), .wire = s.simulatedWire()};
     return ResultCode::Ok;
   });
   return network;
@@ -32,7 +32,7 @@ void useSimulatedDevices(bool on) { SlotTable::instance().useSimulatedDevices(on
 void advance(canopen::Micros span) {
   for (std::uint8_t n = 0; n < kSlotCount; ++n) {
     SlotTable::instance().at(n).use([span](RunningSlot& s) {
-      if (VirtualRuntime* runtime = s.virtualRuntime()) runtime->advance(span);
+      if (runtime::VirtualBusNetwork* network = s.virtualNetwork()) network->runFor(span);
       return ResultCode::Ok;
     });
   }

@@ -1,6 +1,6 @@
 #pragma once
 // The library's switch for tests: slots in virtual time. A slot started while it is on runs on a
-// VirtualRuntime: its engine on a simulated bus at the slot's bit rate, driven by the thread that
+// VirtualBusNetwork: its engine on a simulated bus at the slot's bit rate, driven by the thread that
 // calls in (a waiting operation runs the network until its answer is there). Virtual slots are
 // used from one thread at a time. Simulated devices join through SimulatedNetwork.h.
 

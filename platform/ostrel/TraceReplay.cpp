@@ -32,7 +32,7 @@ struct TraceReplay::Player {
   std::unique_ptr<Ear[]> ears;
 };
 
-TraceReplay::TraceReplay(sim::EngineHost& host, ReplaySource source)
+TraceReplay::TraceReplay(runtime::EngineHost& host, ReplaySource source)
     : host_(host), engine_(host.addEngine()), path_(source.path) {
   host_.runOn(engine_, [&](canopen::Engine& engine) { player_ = std::make_unique<Player>(engine, *this, std::move(source)); });
 }

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "can/RecordedFrame.h"
-#include "sim/EngineHost.h"
+#include "runtime/EngineHost.h"
 
 namespace ostrel::library {
 
@@ -26,7 +26,7 @@ struct ReplaySource {
 class TraceReplay {
  public:
   // Starts playing at once, on a new engine of the host; must be destroyed before the host.
-  TraceReplay(sim::EngineHost& host, ReplaySource source);
+  TraceReplay(runtime::EngineHost& host, ReplaySource source);
   ~TraceReplay();
   TraceReplay(const TraceReplay&) = delete;
   TraceReplay& operator=(const TraceReplay&) = delete;
@@ -35,7 +35,7 @@ class TraceReplay {
   struct Player;  // on the engine's context
   void onSent();
 
-  sim::EngineHost& host_;
+  runtime::EngineHost& host_;
   const std::size_t engine_;
   const std::string path_;
   std::atomic<bool> saidDropped_{false};

@@ -1,12 +1,12 @@
 #pragma once
-// Hears every frame on a virtual runtime's wire, whoever sent it, through a silent peer engine
+// Hears every frame on a virtual network's wire, whoever sent it, through a silent peer engine
 // of its own listening on all 2048 COB-IDs. The slot's frame trace in virtual time uses it.
 
 #include <functional>
 #include <memory>
 
 #include "canopen/Engine.h"
-#include "platform/ostrel/VirtualRuntime.h"
+#include "runtime/VirtualBusNetwork.h"
 
 namespace ostrel::library {
 
@@ -15,8 +15,8 @@ class WireTap {
   // at: the virtual time the frame's last bit passed.
   using Sink = std::function<void(const can::Frame& frame, canopen::Micros at)>;
 
-  // Must be destroyed before the runtime.
-  WireTap(VirtualRuntime& runtime, Sink sink);
+  // Must be destroyed before the network.
+  WireTap(runtime::VirtualBusNetwork& network, Sink sink);
   ~WireTap();
   WireTap(const WireTap&) = delete;
   WireTap& operator=(const WireTap&) = delete;

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "canopen/LoopbackNetwork.h"
+#include "runtime/LoopbackNetwork.h"
 #include "canopen/NmtMaster.h"
 #include "canopen/SdoClient.h"
 #include "sim/SimulatedIoDevice.h"
@@ -80,7 +80,7 @@ class IoDeviceTest : public ::testing::Test {
     EXPECT_EQ(framesOn(ids), frames) << "at " << at.count() << " us";
   }
 
-  canopen::LoopbackNetwork net;
+  runtime::LoopbackNetwork net;
   canopen::Engine& master = net.addEngine();
   canopen::Engine& deviceEngine = net.addEngine();
   canopen::NmtMaster nmt{master};

@@ -30,7 +30,7 @@ class PlantMasterTest : public ::testing::Test {
     net.settle();
   }
 
-  canopen::LoopbackNetwork net;
+  runtime::LoopbackNetwork net;
   // SYNC every 50 ms and outputs every 120 ms from 5 ms: the two grids meet only at 605 ms.
   PlantMaster plant{net.addEngine(), {{5, 6}, 50ms, 120ms}};
   std::vector<std::unique_ptr<SimulatedIoDevice>> devices;

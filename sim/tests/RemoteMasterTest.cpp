@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "canopen/LoopbackNetwork.h"
+#include "runtime/LoopbackNetwork.h"
 #include "canopen/Rpdo.h"
 #include "canopen/SdoServer.h"
 #include "canopen/Tpdo.h"
@@ -56,7 +56,7 @@ struct RemoteMasterTest : ::testing::Test {
     };
   }
 
-  canopen::LoopbackNetwork net;
+  runtime::LoopbackNetwork net;
   canopen::Engine& deviceEngine = net.addEngine();
   canopen::Engine& masterEngine = net.addEngine();
   std::vector<std::string> told;

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "canopen/MemberListener.h"
-#include "canopen/VirtualBusNetwork.h"
+#include "runtime/VirtualBusNetwork.h"
 #include "sim/TracePlayer.h"
 
 namespace ostrel::sim {
@@ -37,9 +37,9 @@ class Playing : public ::testing::Test {
   void onFrame(const can::Frame& frame, Micros now) { heard_.push_back({frame.toString(), now - startedAt_}); }
 
   can::SimulatedBus bus_{{.bitrate_bps = 0, .clock = can::SimulatedBus::Clock::Virtual}};
-  canopen::VirtualBusNetwork network_{bus_};
-  canopen::Engine& playerEngine_ = network_.addEngine();
-  canopen::Engine& ear_ = network_.addEngine();
+  runtime::VirtualBusNetwork network_{bus_};
+  canopen::Engine& playerEngine_ = network_.engine(network_.addEngine());
+  canopen::Engine& ear_ = network_.engine(network_.addEngine());
   using Ear = canopen::MemberListener<Playing, &Playing::onFrame>;
   std::vector<std::unique_ptr<Ear>> ears_;
   std::vector<Heard> heard_;

@@ -6,13 +6,13 @@
 #include <string_view>
 #include <vector>
 
-#include "canopen/LoopbackNetwork.h"
+#include "runtime/LoopbackNetwork.h"
 
 namespace ostrel::sim {
 
 // Takes the wire since the last take; keeps the frames whose COB-ID starts with one of `ids`
 // ("185", "08"; "" keeps all).
-inline std::vector<std::string> takeFramesOn(canopen::LoopbackNetwork& net, std::initializer_list<std::string_view> ids) {
+inline std::vector<std::string> takeFramesOn(runtime::LoopbackNetwork& net, std::initializer_list<std::string_view> ids) {
   std::vector<std::string> out;
   for (std::string& f : net.takeWire())
     for (const std::string_view id : ids)

@@ -49,7 +49,8 @@ TEST_F(EavesdropNetworkTest, AFullPassShowsTheNodeAndItsFault) {
 
   // Another master on the bus switches on every digital output: the device switches them off
   // again and says why: output overload, the error register, the refused pattern.
-  canopen::Engine& other = library::simulatedNetwork(0).virtualRuntime->addPeerEngine();
+  runtime::VirtualBusNetwork& bus = *library::simulatedNetwork(0).virtualNetwork;
+  canopen::Engine& other = bus.engine(bus.addEngine());
   const std::uint8_t allOn[] = {0xFF, 0xFF};
   other.send(*can::Frame::make(0x203, allOn));
   run(10);  // at 10 kbit/s the bus is busy: the frame waits its turn

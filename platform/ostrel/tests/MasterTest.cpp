@@ -3,7 +3,7 @@
 // listen mode. Frames are checked against the CiA 301 layouts written out here.
 #include <gtest/gtest.h>
 
-#include "canopen/LoopbackNetwork.h"
+#include "runtime/LoopbackNetwork.h"
 #include "canopen/NmtSlave.h"
 #include "canopen/SdoServer.h"
 #include "platform/ostrel/Master.h"
@@ -37,7 +37,7 @@ struct Device {
 };
 
 struct MasterFixture : ::testing::Test {
-  canopen::LoopbackNetwork net;
+  runtime::LoopbackNetwork net;
   canopen::Engine& masterEngine = net.addEngine();
   canopen::Engine& deviceEngine = net.addEngine();
   Master master{masterEngine};

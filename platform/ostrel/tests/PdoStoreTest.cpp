@@ -4,7 +4,7 @@
 
 #include <mutex>
 
-#include "canopen/LoopbackNetwork.h"
+#include "runtime/LoopbackNetwork.h"
 #include "platform/ostrel/PdoStore.h"
 
 namespace ostrel::library {
@@ -14,7 +14,7 @@ using namespace std::chrono_literals;
 using Ids = std::vector<std::uint16_t>;
 
 struct PdoStoreFixture : ::testing::Test {
-  canopen::LoopbackNetwork net;
+  runtime::LoopbackNetwork net;
   canopen::Engine& own = net.addEngine();
   canopen::Engine& peer = net.addEngine();
   std::mutex lock;

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "canopen/LoopbackNetwork.h"
+#include "runtime/LoopbackNetwork.h"
 #include "platform/ostrel/SdoQueue.h"
 
 namespace ostrel::library {
@@ -15,7 +15,7 @@ using namespace std::chrono_literals;
 using canopen::Micros;
 
 TEST(SdoQueueTest, CallsOnAnAbsentNodeEachEndByTheirOwnTimeout) {
-  canopen::LoopbackNetwork net;
+  runtime::LoopbackNetwork net;
   canopen::Engine& master = net.addEngine();
   SdoQueue queue(master, 9, 52);
   std::vector<Micros> ended;

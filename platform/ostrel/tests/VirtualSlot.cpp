@@ -29,8 +29,8 @@ canopen::PdoConfig tpdo1(std::uint8_t nodeId) {
   return {.cobId = canopen::defaultTpdoCobId(1, nodeId), .transmissionType = 0xFF, .mapping = {{0x6000, 1, 8}}};
 }
 
-VirtualRuntime& runtime() {
-  VirtualRuntime* r = simulatedNetwork(kSlot).virtualRuntime;
+runtime::VirtualBusNetwork& network() {
+  runtime::VirtualBusNetwork* r = simulatedNetwork(kSlot).virtualNetwork;
   if (r == nullptr) throw std::logic_error("slot 0 does not run in virtual time");
   return *r;
 }
@@ -71,13 +71,13 @@ VirtualSlot::~VirtualSlot() {
 }
 
 PeerDevice& VirtualSlot::addDevice(std::uint8_t nodeId) {
-  devices_.push_back(std::make_unique<PeerDevice>(runtime().addPeerEngine(), nodeId));
+  devices_.push_back(std::make_unique<PeerDevice>(network().engine(network().addEngine()), nodeId));
   run(10ms);  // its boot-up
   return *devices_.back();
 }
 
 canopen::Engine& VirtualSlot::peer() {
-  if (peer_ == nullptr) peer_ = &runtime().addPeerEngine();
+  if (peer_ == nullptr) peer_ = &network().engine(network().addEngine());
   return *peer_;
 }
 
@@ -89,11 +89,11 @@ void VirtualSlot::send(const char* candump) {
 
 void VirtualSlot::run(canopen::Micros span) { testing::advance(span); }
 
-canopen::Micros VirtualSlot::now() { return runtime().now(); }
+canopen::Micros VirtualSlot::now() { return network().now(); }
 
 void VirtualSlot::recordWire() {
   recorder_ = std::make_unique<WireTap>(
-      runtime(), [this](const can::Frame& f, canopen::Micros) { wire_.push_back(f.toString()); });
+      network(), [this](const can::Frame& f, canopen::Micros) { wire_.push_back(f.toString()); });
 }
 
 std::vector<std::string> VirtualSlot::takeWire() { return std::exchange(wire_, {}); }

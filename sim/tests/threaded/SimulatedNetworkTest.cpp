@@ -7,6 +7,7 @@
 #include <mutex>
 #include <set>
 
+#include "runtime/ThreadedHost.h"
 #include "sim/SimulatedNetwork.h"
 
 namespace ostrel::sim {
@@ -39,7 +40,7 @@ std::set<std::uint8_t> nodesWith(const std::vector<DeviceEvent>& events, DeviceE
 
 TEST(SimulatedNetworkTest, DevicesBootAndThePlantMasterStartsThem) {
   can::SimulatedBus wire({.bitrate_bps = 0, .clock = can::SimulatedBus::Clock::Real});
-  ThreadedEngineHost host(wire);
+  runtime::ThreadedHost host(wire);
   EventLog log;
   {
     SimulatedNetwork network(host, {}, [&](const DeviceEvent& e) { log.add(e); });
@@ -58,7 +59,7 @@ TEST(SimulatedNetworkTest, DevicesBootAndThePlantMasterStartsThem) {
 
 TEST(SimulatedNetworkTest, AMissingDescriptionLeavesTheNetworkEmptyWithAReason) {
   can::SimulatedBus wire({.bitrate_bps = 0, .clock = can::SimulatedBus::Clock::Real});
-  ThreadedEngineHost host(wire);
+  runtime::ThreadedHost host(wire);
   SimulatedNetwork network(host, {.eds = "/nonexistent/device.eds"});
   EXPECT_NE(network.error().find("/nonexistent/device.eds"), std::string::npos);
   EXPECT_EQ(network.deviceCount(), 0u);

@@ -9,7 +9,7 @@
 
 #include "canopen/SdoClient.h"
 #include "canopen/SdoServer.h"
-#include "canopen/ThreadExecutor.h"
+#include "runtime/EngineThread.h"
 #include "ostrel/Ostrel.h"
 #include "ostrel/PlovanSDK.h"
 #include "platform/ostrel/ResultCode.h"
@@ -56,7 +56,7 @@ TEST(ThreadedSlot, AHandlerAnswersOnTheEngineThreadWhileAnotherThreadCallsIn) {
   ASSERT_NE(wire, nullptr);
   auto endpoint = wire->attach();
   {
-    canopen::ThreadExecutor executor(*endpoint);
+    runtime::EngineThread executor(*endpoint);
     std::unique_ptr<Peer> peer = executor.call([&] { return std::make_unique<Peer>(executor.engine()); });
 
     std::thread peerThread([&] {

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <thread>
 
-namespace ostrel::canopen {
+namespace ostrel::runtime {
 
 inline void spinPause(std::uint32_t step) {
   if (step < 64) {
@@ -20,4 +20,4 @@ inline void spinPause(std::uint32_t step) {
   }
 }
 
-}  // namespace ostrel::canopen
+}  // namespace ostrel::runtime

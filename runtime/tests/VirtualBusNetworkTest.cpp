@@ -6,10 +6,12 @@
 #include "canopen/NmtSlave.h"
 #include "canopen/SdoClient.h"
 #include "canopen/SdoServer.h"
-#include "canopen/VirtualBusNetwork.h"
+#include "runtime/VirtualBusNetwork.h"
 
 namespace ostrel::canopen {
 namespace {
+
+using runtime::VirtualBusNetwork;
 
 using namespace std::chrono_literals;
 
@@ -24,8 +26,8 @@ struct Rig {
   }
   can::SimulatedBus bus;
   VirtualBusNetwork net{bus};
-  Engine& master = net.addEngine();
-  Engine& device = net.addEngine();
+  Engine& master = net.engine(net.addEngine());
+  Engine& device = net.engine(net.addEngine());
   ObjectDictionary od;
   SdoServer server{device, od, SdoServerConfig::forNode(3)};
   SdoClient client{master, SdoClientConfig::forNode(3)};

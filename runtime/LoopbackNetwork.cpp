@@ -1,10 +1,10 @@
-#include "canopen/LoopbackNetwork.h"
+#include "runtime/LoopbackNetwork.h"
 
 #include <algorithm>
 
-namespace ostrel::canopen {
+namespace ostrel::runtime {
 
-Engine& LoopbackNetwork::addEngine() {
+canopen::Engine& LoopbackNetwork::addEngine() {
   nodes_.push_back(std::make_unique<Node>(*this, nodes_.size()));
   return nodes_.back()->engine;
 }
@@ -29,10 +29,10 @@ void LoopbackNetwork::settle() {
   }
 }
 
-void LoopbackNetwork::runUntil(Micros until) {
+void LoopbackNetwork::runUntil(canopen::Micros until) {
   settle();
   for (;;) {
-    Micros next = kNever;
+    canopen::Micros next = canopen::kNever;
     for (auto& node : nodes_) next = std::min(next, node->engine.nextDeadline());
     if (next > until) break;
     now_ = std::max(now_, next);
@@ -44,4 +44,4 @@ void LoopbackNetwork::runUntil(Micros until) {
   settle();
 }
 
-}  // namespace ostrel::canopen
+}  // namespace ostrel::runtime

@@ -16,9 +16,9 @@
 #include <optional>
 #include <utility>
 
-#include "canopen/SpinPause.h"
+#include "runtime/SpinPause.h"
 
-namespace ostrel::canopen {
+namespace ostrel::runtime {
 
 template <class R>
 class Handoff {
@@ -78,4 +78,4 @@ class Handoff {
   std::condition_variable changed_;
 };
 
-}  // namespace ostrel::canopen
+}  // namespace ostrel::runtime

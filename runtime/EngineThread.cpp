@@ -1,22 +1,22 @@
-#include "canopen/ThreadExecutor.h"
+#include "runtime/EngineThread.h"
 
 #include <sys/prctl.h>
 
 #include <algorithm>
 
-#include "canopen/SpinPause.h"
+#include "runtime/SpinPause.h"
 
-namespace ostrel::canopen {
+namespace ostrel::runtime {
 
 using Clock = std::chrono::steady_clock;
 
-ThreadExecutor::ThreadExecutor(can::Bus& bus, Options options)
+EngineThread::EngineThread(can::Bus& bus, Options options)
     : bus_(bus), options_(options), epoch_(Clock::now()) {
   thread_ = std::thread([this] { run(); });
   bus_.setReceiver(this);
 }
 
-ThreadExecutor::~ThreadExecutor() {
+EngineThread::~EngineThread() {
   bus_.setReceiver(nullptr);
   {
     std::lock_guard lock(mutex_);
@@ -26,25 +26,25 @@ ThreadExecutor::~ThreadExecutor() {
   thread_.join();
 }
 
-Micros ThreadExecutor::now() const {
-  return std::chrono::duration_cast<Micros>(Clock::now() - epoch_);
+canopen::Micros EngineThread::now() const {
+  return std::chrono::duration_cast<canopen::Micros>(Clock::now() - epoch_);
 }
 
-void ThreadExecutor::post(std::function<void()> task) { enqueue(std::move(task)); }
+void EngineThread::post(std::function<void()> task) { enqueue(std::move(task)); }
 
-void ThreadExecutor::onBusStateChange(BusStateHook hook) {
+void EngineThread::onBusStateChange(BusStateHook hook) {
   post([this, hook = std::move(hook)]() mutable { busStateHook_ = std::move(hook); });
 }
 
-ThreadExecutor::Stats ThreadExecutor::stats() const {
+EngineThread::Stats EngineThread::stats() const {
   std::lock_guard lock(mutex_);
   Stats s = stats_;
   s.sendFailed = sendFailed_.load();
   return s;
 }
 
-void ThreadExecutor::onFrame(const can::Frame& frame) {
-  const Micros at = now();
+void EngineThread::onFrame(const can::Frame& frame) {
+  const canopen::Micros at = now();
   {
     std::lock_guard lock(mutex_);
     if (queuedFrames_ >= options_.maxQueuedFrames) {
@@ -57,9 +57,9 @@ void ThreadExecutor::onFrame(const can::Frame& frame) {
   signalWork();
 }
 
-void ThreadExecutor::onBusState(can::BusState state) { enqueue(state); }
+void EngineThread::onBusState(can::BusState state) { enqueue(state); }
 
-void ThreadExecutor::enqueue(Item item) {
+void EngineThread::enqueue(Item item) {
   {
     std::lock_guard lock(mutex_);
     queue_.push_back(std::move(item));
@@ -67,7 +67,7 @@ void ThreadExecutor::enqueue(Item item) {
   signalWork();
 }
 
-void ThreadExecutor::signalWork() {
+void EngineThread::signalWork() {
   // Raised after the lock is released, so a spinning engine thread that sees it does not then
   // contend for the lock with this one. The flag only ends spinning early: the queue itself,
   // read under the lock, decides what there is to do.
@@ -75,22 +75,22 @@ void ThreadExecutor::signalWork() {
   wake_.notify_one();
 }
 
-void ThreadExecutor::send(const can::Frame& frame) {
+void EngineThread::send(const can::Frame& frame) {
   if (!bus_.send(frame)) sendFailed_.fetch_add(1, std::memory_order_relaxed);
 }
 
-void ThreadExecutor::waitForWork(std::unique_lock<std::mutex>& lock) {
+void EngineThread::waitForWork(std::unique_lock<std::mutex>& lock) {
   if (queue_.empty() && options_.idleSpin.count() > 0) {
-    const Micros spinUntil = std::min(now() + options_.idleSpin, engine_.nextDeadline());
+    const canopen::Micros spinUntil = std::min(now() + options_.idleSpin, engine_.nextDeadline());
     lock.unlock();
     for (std::uint32_t step = 0; !pending_.load(std::memory_order_acquire) && now() < spinUntil; ++step) spinPause(step);
     lock.lock();
   }
   while (queue_.empty() && !stopping_) {
-    const Micros deadline = engine_.nextDeadline();
-    const Micros current = now();
+    const canopen::Micros deadline = engine_.nextDeadline();
+    const canopen::Micros current = now();
     if (deadline <= current) return;
-    if (deadline == kNever) {
+    if (deadline == canopen::kNever) {
       wake_.wait(lock);
     } else if (deadline - current > options_.spinMargin) {
       wake_.wait_until(lock, epoch_ + (deadline - options_.spinMargin));
@@ -104,7 +104,7 @@ void ThreadExecutor::waitForWork(std::unique_lock<std::mutex>& lock) {
   }
 }
 
-void ThreadExecutor::drainTasks(std::unique_lock<std::mutex>& lock) {
+void EngineThread::drainTasks(std::unique_lock<std::mutex>& lock) {
   // Tasks posted before the executor began to stop still run: a call() waiting on one of
   // them returns instead of hanging. Frames and bus states are no longer of interest.
   std::deque<Item> rest;
@@ -114,7 +114,7 @@ void ThreadExecutor::drainTasks(std::unique_lock<std::mutex>& lock) {
     if (auto* task = std::get_if<std::function<void()>>(&item)) (*task)();
 }
 
-void ThreadExecutor::run() {
+void EngineThread::run() {
   // Deadlines matter to the microsecond here (SYNC, heartbeats): ask for the least slack.
   prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
   std::deque<Item> batch;
@@ -132,7 +132,7 @@ void ThreadExecutor::run() {
     for (Item& item : batch) {
       if (auto* r = std::get_if<Received>(&item)) {
         // Whatever fell due before the frame arrived happens first; time never runs back.
-        const Micros at = std::max(r->at, engine_.now());
+        const canopen::Micros at = std::max(r->at, engine_.now());
         engine_.advance(at);
         engine_.receive(r->frame, at);
       } else if (auto* task = std::get_if<std::function<void()>>(&item)) {
@@ -148,4 +148,4 @@ void ThreadExecutor::run() {
   }
 }
 
-}  // namespace ostrel::canopen
+}  // namespace ostrel::runtime

@@ -13,7 +13,7 @@
 
 #include "canopen/Engine.h"
 
-namespace ostrel::canopen {
+namespace ostrel::runtime {
 
 class LoopbackNetwork {
  public:
@@ -24,15 +24,15 @@ class LoopbackNetwork {
   LoopbackNetwork(const LoopbackNetwork&) = delete;
   LoopbackNetwork& operator=(const LoopbackNetwork&) = delete;
 
-  Engine& addEngine();
-  Engine& engine(std::size_t i) { return nodes_[i]->engine; }
+  canopen::Engine& addEngine();
+  canopen::Engine& engine(std::size_t i) { return nodes_[i]->engine; }
 
   // Delivers every frame in flight (and those they cause) at the current time.
   void settle();
   // Advances virtual time to `until`, firing timers and delivering frames in time order.
-  void runUntil(Micros until);
-  void runFor(Micros span) { runUntil(now_ + span); }
-  Micros now() const { return now_; }
+  void runUntil(canopen::Micros until);
+  void runFor(canopen::Micros span) { runUntil(now_ + span); }
+  canopen::Micros now() const { return now_; }
 
   // Injects a frame as if a foreign node had sent it; the wire filter does not apply.
   void inject(const can::Frame& frame);
@@ -44,12 +44,12 @@ class LoopbackNetwork {
   std::vector<std::string> takeWire() { return std::exchange(wire_, {}); }
 
  private:
-  struct Node final : FrameSink {
+  struct Node final : canopen::FrameSink {
     Node(LoopbackNetwork& net, std::size_t index) : network(net), self(index), engine(*this) {}
     void send(const can::Frame& frame) override { network.carry(frame, self); }
     LoopbackNetwork& network;
     std::size_t self;
-    Engine engine;
+    canopen::Engine engine;
   };
   struct InFlight {
     can::Frame frame;
@@ -63,8 +63,8 @@ class LoopbackNetwork {
   std::deque<InFlight> inFlight_;
   std::vector<std::string> wire_;
   WireFilter filter_;
-  Micros now_{0};
+  canopen::Micros now_{0};
   bool recording_ = true;
 };
 
-}  // namespace ostrel::canopen
+}  // namespace ostrel::runtime

@@ -19,18 +19,18 @@
 
 #include "can/Bus.h"
 #include "canopen/Engine.h"
-#include "canopen/Handoff.h"
+#include "runtime/Handoff.h"
 
-namespace ostrel::canopen {
+namespace ostrel::runtime {
 
-class ThreadExecutor final : private can::BusReceiver, private FrameSink {
+class EngineThread final : private can::BusReceiver, private canopen::FrameSink {
  public:
   struct Options {
     // Wake this long before a deadline and spin to it (0: sleep until the deadline).
-    Micros spinMargin{0};
+    canopen::Micros spinMargin{0};
     // After work, keep polling this long before sleeping: an answer that follows at once
     // (an SDO segment, a handler's reply) then costs no thread wake-up.
-    Micros idleSpin{50};
+    canopen::Micros idleSpin{50};
     // Frames waiting for the engine beyond this are dropped and counted: a flood cannot
     // exhaust memory.
     std::size_t maxQueuedFrames = 65536;
@@ -41,17 +41,17 @@ class ThreadExecutor final : private can::BusReceiver, private FrameSink {
   };
   using BusStateHook = std::function<void(can::BusState)>;
 
-  explicit ThreadExecutor(can::Bus& bus) : ThreadExecutor(bus, Options{}) {}
-  ThreadExecutor(can::Bus& bus, Options options);
+  explicit EngineThread(can::Bus& bus) : EngineThread(bus, Options{}) {}
+  EngineThread(can::Bus& bus, Options options);
   // Detaches from the bus, runs the tasks already posted, then stops and joins the thread;
   // frames still queued are dropped. Services created through call() must be destroyed
   // through call() before this, and no post() or call() may begin once it has begun.
-  ~ThreadExecutor();
-  ThreadExecutor(const ThreadExecutor&) = delete;
-  ThreadExecutor& operator=(const ThreadExecutor&) = delete;
+  ~EngineThread();
+  EngineThread(const EngineThread&) = delete;
+  EngineThread& operator=(const EngineThread&) = delete;
 
   // Only on the engine thread (inside a posted task or a service callback).
-  Engine& engine() { return engine_; }
+  canopen::Engine& engine() { return engine_; }
 
   void post(std::function<void()> task);
 
@@ -85,7 +85,7 @@ class ThreadExecutor final : private can::BusReceiver, private FrameSink {
 
   bool onEngineThread() const { return std::this_thread::get_id() == thread_.get_id(); }
   // The executor's clock: microseconds since it started.
-  Micros now() const;
+  canopen::Micros now() const;
   // Called on the engine thread when the bus changes state.
   void onBusStateChange(BusStateHook hook);
   Stats stats() const;
@@ -93,7 +93,7 @@ class ThreadExecutor final : private can::BusReceiver, private FrameSink {
  private:
   struct Received {
     can::Frame frame;
-    Micros at;
+    canopen::Micros at;
   };
   using Item = std::variant<Received, std::function<void()>, can::BusState>;
 
@@ -110,7 +110,7 @@ class ThreadExecutor final : private can::BusReceiver, private FrameSink {
   can::Bus& bus_;
   const Options options_;
   const std::chrono::steady_clock::time_point epoch_;
-  Engine engine_{*this};
+  canopen::Engine engine_{*this};
   BusStateHook busStateHook_;
 
   mutable std::mutex mutex_;
@@ -125,4 +125,4 @@ class ThreadExecutor final : private can::BusReceiver, private FrameSink {
   std::thread thread_;
 };
 
-}  // namespace ostrel::canopen
+}  // namespace ostrel::runtime

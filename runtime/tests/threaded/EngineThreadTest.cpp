@@ -6,10 +6,12 @@
 #include <future>
 #include <mutex>
 
-#include "canopen/ThreadExecutor.h"
+#include "runtime/EngineThread.h"
 
 namespace ostrel::canopen {
 namespace {
+
+using runtime::EngineThread;
 
 using namespace std::chrono_literals;
 constexpr auto kGuard = 10s;
@@ -54,9 +56,9 @@ class Recorder final : public FrameListener {
   std::vector<std::string> seen;  // engine thread only
 };
 
-TEST(ThreadExecutorTest, FramesAndTasksRunInOrderOnTheEngineThread) {
+TEST(EngineThreadTest, FramesAndTasksRunInOrderOnTheEngineThread) {
   ManualBus bus;
-  ThreadExecutor executor(bus);
+  EngineThread executor(bus);
   Recorder recorder;
   executor.call([&] {
     EXPECT_TRUE(executor.onEngineThread());
@@ -69,9 +71,9 @@ TEST(ThreadExecutorTest, FramesAndTasksRunInOrderOnTheEngineThread) {
   executor.call([&] { executor.engine().unsubscribe(recorder); });
 }
 
-TEST(ThreadExecutorTest, TimersFireOnTheClockAndSendsReachTheBus) {
+TEST(EngineThreadTest, TimersFireOnTheClockAndSendsReachTheBus) {
   ManualBus bus;
-  ThreadExecutor executor(bus);
+  EngineThread executor(bus);
   std::promise<Micros> fired;
   std::unique_ptr<Timer> timer;
   const Micros armedAt = executor.call([&] {
@@ -89,9 +91,9 @@ TEST(ThreadExecutorTest, TimersFireOnTheClockAndSendsReachTheBus) {
   EXPECT_EQ(bus.sent(), std::vector<std::string>{"080#"});
 }
 
-TEST(ThreadExecutorTest, BusStateChangesReachTheHookAndRefusedSendsAreCounted) {
+TEST(EngineThreadTest, BusStateChangesReachTheHookAndRefusedSendsAreCounted) {
   ManualBus bus;
-  ThreadExecutor executor(bus);
+  EngineThread executor(bus);
   std::promise<can::BusState> seen;
   executor.onBusStateChange([&](can::BusState s) { seen.set_value(s); });
   bus.changeState(can::BusState::BusOff);
@@ -104,9 +106,9 @@ TEST(ThreadExecutorTest, BusStateChangesReachTheHookAndRefusedSendsAreCounted) {
   EXPECT_EQ(executor.stats().sendFailed, 1u);
 }
 
-TEST(ThreadExecutorTest, AFloodBeyondTheQueueBoundIsDroppedAndCounted) {
+TEST(EngineThreadTest, AFloodBeyondTheQueueBoundIsDroppedAndCounted) {
   ManualBus bus;
-  ThreadExecutor executor(bus, {.maxQueuedFrames = 100});
+  EngineThread executor(bus, {.maxQueuedFrames = 100});
   Recorder recorder;
   std::promise<void> release;
   std::promise<void> blocked;
@@ -123,19 +125,19 @@ TEST(ThreadExecutorTest, AFloodBeyondTheQueueBoundIsDroppedAndCounted) {
   executor.call([&] { executor.engine().unsubscribe(recorder); });
 }
 
-TEST(ThreadExecutorTest, DestroyedWithFramesQueuedDetachesFromTheBus) {
+TEST(EngineThreadTest, DestroyedWithFramesQueuedDetachesFromTheBus) {
   ManualBus bus;
-  auto executor = std::make_unique<ThreadExecutor>(bus);
+  auto executor = std::make_unique<EngineThread>(bus);
   for (int i = 0; i < 1000; ++i) bus.deliver("701#05");
   executor.reset();
   EXPECT_FALSE(bus.hasReceiver());
 }
 
-TEST(ThreadExecutorTest, TasksPostedBeforeDestructionStillRun) {
+TEST(EngineThreadTest, TasksPostedBeforeDestructionStillRun) {
   ManualBus bus;
   std::atomic<int> ran{0};
   {
-    ThreadExecutor executor(bus);
+    EngineThread executor(bus);
     for (int i = 0; i < 1000; ++i) executor.post([&] { ++ran; });
   }
   EXPECT_EQ(ran.load(), 1000);
@@ -143,9 +145,9 @@ TEST(ThreadExecutorTest, TasksPostedBeforeDestructionStillRun) {
 
 // A frame is stamped when it arrives, but a task queued before it may run later and move the
 // engine past that stamp: the frame is then heard at the engine's time, never earlier.
-TEST(ThreadExecutorTest, TimeNeverRunsBackForAFrameStampedBeforeTheEngineMovedOn) {
+TEST(EngineThreadTest, TimeNeverRunsBackForAFrameStampedBeforeTheEngineMovedOn) {
   ManualBus bus;
-  ThreadExecutor executor(bus);
+  EngineThread executor(bus);
   struct Stamp final : FrameListener {
     void onFrame(const can::Frame&, Micros now) override { heardAt = now; }
     Micros heardAt{-1};
