@@ -7,6 +7,7 @@ function(ostrel_program dir)
   list(REMOVE_ITEM sources ${app_sources})
   add_library(${dir}_dialog STATIC ${sources})
   ostrel_strict(${dir}_dialog)
+  ostrel_exposes(${dir}_dialog ${dir})
   target_link_libraries(${dir}_dialog PUBLIC console)
 
   if(OSTREL_QT)

@@ -1,8 +1,23 @@
-# Our own code builds with every warning an error; third-party headers come in as SYSTEM. It sees
-# the library's public interface as a program built against the installed library does.
+# Our own code builds with every warning an error; third-party headers come in as SYSTEM.
 function(ostrel_strict target)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Wconversion -Wsign-conversion -Wshadow -Werror)
-  target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/include)
+endfunction()
+
+# A target's own folder, found under the name it has in the tree ("canopen/Engine.h"), and no
+# other: its include directory holds only a symbolic link to that folder. A library exposes it to
+# what links it; so an include of a module a target does not link, a layer it must not use, does
+# not compile.
+function(ostrel_exposes target folder)
+  set(root ${PROJECT_BINARY_DIR}/exposed/${target})
+  cmake_path(GET folder PARENT_PATH parent)
+  file(MAKE_DIRECTORY ${root}/${parent})
+  file(CREATE_LINK ${PROJECT_SOURCE_DIR}/${folder} ${root}/${folder} SYMBOLIC)
+  get_target_property(type ${target} TYPE)
+  if(type STREQUAL "EXECUTABLE")
+    target_include_directories(${target} PRIVATE ${root})
+  else()
+    target_include_directories(${target} PUBLIC $<BUILD_INTERFACE:${root}>)
+  endif()
 endfunction()
 
 function(ostrel_gtest name labels)

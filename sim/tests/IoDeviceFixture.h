@@ -12,13 +12,13 @@
 #include "runtime/LoopbackNetwork.h"
 #include "canopen/NmtMaster.h"
 #include "canopen/SdoClient.h"
+#include "sim/ShippedData.h"
 #include "sim/SimulatedIoDevice.h"
 #include "sim/tests/WireFilter.h"
 
 namespace ostrel::sim {
 
-inline const std::filesystem::path kIo401Eds =
-    std::filesystem::path(__FILE__).parent_path().parent_path().parent_path() / "share" / "eds" / "ostrel_io401.eds";
+inline const std::filesystem::path kIo401Eds = shippedFile("eds/ostrel_io401.eds");
 
 class IoDeviceTest : public ::testing::Test {
  protected:
