@@ -34,7 +34,7 @@ Codes collect(const std::string& path, const std::regex& pattern, std::size_t nu
 TEST(DocumentedCodes, TheTableGivesEveryCodeTheHeadersNameAndNumber) {
   // "#define OSTREL_SDO_ABORTED 25": plain numbers; the buffer maxima carry a u and are left out.
   const Codes header =
-      collect(OSTREL_SOURCE_DIR "/include/ostrel/Ostrel.h", std::regex(R"(^#define (OSTREL_\w+) (\d+)(\s|$))"), 2, 1);
+      collect(OSTREL_SOURCE_DIR "/include/ostrel/Ostrel.h", std::regex(R"(^#define (OSTREL_\w+) +(\d+)(\s|$))"), 2, 1);
   // "| 25 | `OSTREL_SDO_ABORTED` | ...": a row of the code table.
   const Codes docs =
       collect(OSTREL_SOURCE_DIR "/docs/library.md", std::regex(R"(^\| (\d+) \| `(OSTREL_\w+)` \|)"), 1, 2);
