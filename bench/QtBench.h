@@ -2,11 +2,11 @@
 // What the user-interface benchmarks share: one QApplication on the offscreen platform for the
 // whole run, dialogs shown, and the process's resident memory.
 
+#include <unistd.h>
 #include <QApplication>
 #include <QDialog>
 #include <cstdio>
 #include <cstdlib>
-#include <unistd.h>
 
 #include "platform/afx/Afx.h"
 #include "platform/afx/qt/QtDialogView.h"

@@ -59,7 +59,8 @@ void BM_ApiSdoRead(benchmark::State& state) {
     if (result != OSTREL_OK || length != 4 || data[0] != 0x91 || data[1] != 0x01 || data[2] != 0x0F || data[3] != 0x00)
       return state.SkipWithError("the read failed or returned other data");
   }
-  std::nth_element(latencies.begin(), latencies.begin() + static_cast<std::ptrdiff_t>(latencies.size() / 2), latencies.end());
+  std::nth_element(latencies.begin(), latencies.begin() + static_cast<std::ptrdiff_t>(latencies.size() / 2),
+                   latencies.end());
   state.counters["api.sdo_read_us_p50"] = latencies[latencies.size() / 2];
 }
 BENCHMARK(BM_ApiSdoRead)->Iterations(5000)->Unit(benchmark::kMicrosecond);
@@ -71,8 +72,8 @@ void BM_ApiMonitorPass(benchmark::State& state) {
     return state.SkipWithError("the slot or the node did not start");
   for (auto _ : state)
     if (!ostrel::bench::monitorPass(kSlot, kNode)) return state.SkipWithError("a monitor call failed");
-  state.counters["api.monitor_pass_us"] =
-      benchmark::Counter(static_cast<double>(state.iterations()) * 1e-6, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  state.counters["api.monitor_pass_us"] = benchmark::Counter(static_cast<double>(state.iterations()) * 1e-6,
+                                                             benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_ApiMonitorPass)->UseRealTime()->Unit(benchmark::kMicrosecond);
 

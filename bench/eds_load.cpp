@@ -30,10 +30,12 @@ std::string hex4(unsigned index) {
 
 void appendRecord(std::string& out, unsigned index) {
   const std::string name = hex4(index);
-  out += "[" + name + "]\nParameterName=Parameter set " + name + "\nObjectType=0x9\nSubNumber=" +
-         std::to_string(kRecordSubs + 1) + "\n";
-  out += "[" + name + "sub0]\nParameterName=Highest sub-index supported\nDataType=0x0005\nAccessType=ro\n"
-         "DefaultValue=" + std::to_string(kRecordSubs) + "\n";
+  out += "[" + name + "]\nParameterName=Parameter set " + name +
+         "\nObjectType=0x9\nSubNumber=" + std::to_string(kRecordSubs + 1) + "\n";
+  out += "[" + name +
+         "sub0]\nParameterName=Highest sub-index supported\nDataType=0x0005\nAccessType=ro\n"
+         "DefaultValue=" +
+         std::to_string(kRecordSubs) + "\n";
   for (unsigned sub = 1; sub <= kRecordSubs; ++sub) {
     out += "[" + name + "sub" + std::to_string(sub) + "]\nParameterName=Setpoint " + std::to_string(sub) +
            "\nDataType=0x0007\nAccessType=rw\nDefaultValue=0x" + hex4(sub * 16) + "\nPDOMapping=1\n";

@@ -24,7 +24,9 @@ struct DiscardingSink final : FrameSink {
 
 constexpr std::size_t kRpdos = 6;
 
-std::uint32_t valueFor(std::size_t frame, std::size_t half) { return static_cast<std::uint32_t>(frame * 2654435761u + half); }
+std::uint32_t valueFor(std::size_t frame, std::size_t half) {
+  return static_cast<std::uint32_t>(frame * 2654435761u + half);
+}
 
 // RPDO n+1 on 0x201+n maps 0x2000+n sub 1 and 2, two UNSIGNED32 each.
 can::Frame rpdoFrame(std::size_t rpdo, std::size_t serial) {
@@ -58,7 +60,8 @@ struct IngestEngine {
   bool holdsLast(const std::array<std::size_t, kRpdos>& lastSerial) const {
     for (std::size_t n = 0; n < kRpdos; ++n) {
       const auto index = static_cast<std::uint16_t>(0x2000 + n);
-      if (od.getUnsigned(index, 1) != valueFor(lastSerial[n], 0) || od.getUnsigned(index, 2) != valueFor(lastSerial[n], 1))
+      if (od.getUnsigned(index, 1) != valueFor(lastSerial[n], 0) ||
+          od.getUnsigned(index, 2) != valueFor(lastSerial[n], 1))
         return false;
     }
     return true;
@@ -97,7 +100,8 @@ void BM_RpdoIngest(benchmark::State& state) {
   if (ingest.applied() != static_cast<std::uint64_t>(received) || ingest.engine.counters().unlistened != 0 ||
       !ingest.holdsLast(last))
     return state.SkipWithError("an RPDO frame was lost or the dictionary does not hold the last values");
-  state.counters["engine.rpdo_frames_per_s"] = benchmark::Counter(static_cast<double>(received), benchmark::Counter::kIsRate);
+  state.counters["engine.rpdo_frames_per_s"] =
+      benchmark::Counter(static_cast<double>(received), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_RpdoIngest);
 
@@ -135,7 +139,8 @@ void BM_MixedIngest(benchmark::State& state) {
                        ingest.holdsLast(last) && node10.state() == NmtState::Operational &&
                        node11.state() == NmtState::Operational && !node10.lost() && !node11.lost();
   if (!correct) return state.SkipWithError("a frame was lost, misrouted, or a node is not seen operational");
-  state.counters["engine.frames_per_s"] = benchmark::Counter(static_cast<double>(received), benchmark::Counter::kIsRate);
+  state.counters["engine.frames_per_s"] =
+      benchmark::Counter(static_cast<double>(received), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_MixedIngest);
 

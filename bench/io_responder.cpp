@@ -15,12 +15,12 @@
 
 #include "can/SimulatedBus.h"
 #include "canopen/SdoClient.h"
-#include "runtime/EngineThread.h"
 #include "console/ConsoleState.h"
 #include "ioresponder/RequestHandlers.h"
 #include "ostrel/Ostrel.h"
 #include "ostrel/PlovanSDK.h"
 #include "platform/ostrel/SimulatedNetwork.h"
+#include "runtime/EngineThread.h"
 
 namespace {
 
@@ -80,7 +80,8 @@ void BM_IoSdoRequestToAnswer(benchmark::State& state) {
 
   for (auto _ : state) {
     std::promise<bool> answered;
-    executor->post([&] { client->upload(0x6000, 1, [&](const canopen::SdoResult& r) { answered.set_value(r.ok()); }); });
+    executor->post(
+        [&] { client->upload(0x6000, 1, [&](const canopen::SdoResult& r) { answered.set_value(r.ok()); }); });
     if (!answered.get_future().get()) return state.SkipWithError("a read was not answered");
   }
   executor->call([&] { client.reset(); });

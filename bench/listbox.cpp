@@ -23,15 +23,14 @@ constexpr UINT kTemplateId = 900;
 constexpr int kList = 1000;
 constexpr int kLines = 1'000'000;
 
-const DialogResource kTemplate{
-    kTemplateId,
-    {"List",
-     200,
-     150,
-     {10, "System"},
-     WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME,
-     0,
-     {listBox(kList, {7, 7, 186, 136}, LBS_SORT | LBS_NOTIFY | WS_VSCROLL | WS_BORDER)}}};
+const DialogResource kTemplate{kTemplateId,
+                               {"List",
+                                200,
+                                150,
+                                {10, "System"},
+                                WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME,
+                                0,
+                                {listBox(kList, {7, 7, 186, 136}, LBS_SORT | LBS_NOTIFY | WS_VSCROLL | WS_BORDER)}}};
 
 class ListDlg : public CDialog {
  public:
@@ -46,8 +45,8 @@ class ListDlg : public CDialog {
 // A line as the SDO programs write them, its index spread so that inserts land all over.
 std::string line(std::uint32_t key) {
   char text[64];
-  std::snprintf(text, sizeof text, "%04X-%02X: %02X %02X %02X %02X : Read", key % 0xFFFF, (key >> 16) % 0xFF, key & 0xFF,
-                (key >> 8) & 0xFF, (key >> 3) & 0xFF, (key >> 11) & 0xFF);
+  std::snprintf(text, sizeof text, "%04X-%02X: %02X %02X %02X %02X : Read", key % 0xFFFF, (key >> 16) % 0xFF,
+                key & 0xFF, (key >> 8) & 0xFF, (key >> 3) & 0xFF, (key >> 11) & 0xFF);
   return text;
 }
 
@@ -74,9 +73,8 @@ void BM_ListBoxInsertAt1e6(benchmark::State& state) {
     dialog.m_list.AddString(line(static_cast<std::uint32_t>(random())).c_str());
     QApplication::processEvents();
   }
-  state.counters["ui.listbox_insert_us_at_1e6"] =
-      benchmark::Counter(static_cast<double>(state.iterations()) * 1e-6, benchmark::Counter::kIsRate |
-                                                                             benchmark::Counter::kInvert);
+  state.counters["ui.listbox_insert_us_at_1e6"] = benchmark::Counter(
+      static_cast<double>(state.iterations()) * 1e-6, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
   state.counters["ui.listbox_bytes_per_line_at_1e6"] = (after - before - text) / kLines;
   closeDialogWindow(dialog, Teardown::Quiet);
 }

@@ -46,7 +46,8 @@ class CrowdedSlot {
     network_ = std::make_unique<sim::SimulatedNetwork>(*host_, options);
     ok_ = network_->error().empty();
     for (std::uint8_t node = 1; ok_ && node <= kNodes; ++node)
-      ok_ = Ostrel_NodeAdd(slot, node, 1, 0, 200, bench::kMonitorMode) == OSTREL_OK && bench::installReceivePdos(slot, node);
+      ok_ = Ostrel_NodeAdd(slot, node, 1, 0, 200, bench::kMonitorMode) == OSTREL_OK &&
+            bench::installReceivePdos(slot, node);
   }
   ~CrowdedSlot() {
     network_.reset();  // the devices leave before the slot shuts down

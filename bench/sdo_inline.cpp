@@ -112,8 +112,8 @@ std::vector<std::uint8_t> pattern(std::size_t size) {
 
 void report(benchmark::State& state, bool ok, const char* name, double perTransfer) {
   if (!ok) return state.SkipWithError("a transfer failed or delivered wrong data");
-  state.counters[name] = benchmark::Counter(static_cast<double>(state.iterations()) * perTransfer,
-                                            benchmark::Counter::kIsRate);
+  state.counters[name] =
+      benchmark::Counter(static_cast<double>(state.iterations()) * perTransfer, benchmark::Counter::kIsRate);
 }
 
 void SdoExpeditedInline(benchmark::State& state) {

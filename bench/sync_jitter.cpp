@@ -50,7 +50,7 @@ class StampingBus final : public can::Bus {
 };
 
 struct JitterResult {
-  double p99_us = -1;     // -1: the run did not complete
+  double p99_us = -1;        // -1: the run did not complete
   std::int64_t skipped = 0;  // periods the executor missed altogether (not sent late in a burst)
 };
 
@@ -64,7 +64,8 @@ JitterResult syncJitter(Micros period, std::uint32_t frames, Micros spinMargin) 
   auto finished = bus.finished();
   std::unique_ptr<SyncProducer> producer;
   const Micros start = executor.call([&] {
-    producer = std::make_unique<SyncProducer>(executor.engine(), SyncProducer::Config{.period = period, .count = frames});
+    producer =
+        std::make_unique<SyncProducer>(executor.engine(), SyncProducer::Config{.period = period, .count = frames});
     producer->start();
     return executor.engine().now();
   });
@@ -92,7 +93,8 @@ void BM_SyncJitter1ms(benchmark::State& state) {
     return;
   }
   // The named figure is the executor's default; the other argument shows the trade-off.
-  if (Micros{state.range(0)} == EngineThread::Options{}.spinMargin) state.counters["sync.jitter_us_p99_1ms"] = result.p99_us;
+  if (Micros{state.range(0)} == EngineThread::Options{}.spinMargin)
+    state.counters["sync.jitter_us_p99_1ms"] = result.p99_us;
   state.counters["p99_us"] = result.p99_us;
   state.counters["skipped"] = static_cast<double>(result.skipped);
 }

@@ -17,8 +17,8 @@ namespace ostrel::can {
 using WireDuration = std::chrono::nanoseconds;
 
 // The console's bit rates, index 0 (10 kbit/s) to 7 (1000 kbit/s).
-inline constexpr std::array<std::uint32_t, 8> kConsoleBitrates_bps{
-    10'000, 20'000, 50'000, 125'000, 250'000, 500'000, 800'000, 1'000'000};
+inline constexpr std::array<std::uint32_t, 8> kConsoleBitrates_bps{10'000,  20'000,  50'000,  125'000,
+                                                                   250'000, 500'000, 800'000, 1'000'000};
 std::optional<std::uint32_t> consoleBitrate_bps(std::size_t index);
 
 // The CAN CRC-15 (generator 0x4599, register starting at 0), fed one bit at a time in

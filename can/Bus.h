@@ -13,10 +13,10 @@
 namespace ostrel::can {
 
 enum class BusState : std::uint8_t {
-  Connected,      // error-active: transmitting and receiving normally
-  ErrorPassive,   // error counters above 127: still working, but something is wrong on the wire
-  BusOff,         // the controller took itself off the bus
-  Disconnected,   // no transport: the device is gone, unplugged, or its server exited
+  Connected,     // error-active: transmitting and receiving normally
+  ErrorPassive,  // error counters above 127: still working, but something is wrong on the wire
+  BusOff,        // the controller took itself off the bus
+  Disconnected,  // no transport: the device is gone, unplugged, or its server exited
 };
 
 std::string_view toString(BusState state);

@@ -26,8 +26,8 @@ class Frame {
   // For protocol code whose identifier and length are bounded by construction (a COB-ID taken
   // from a validated table, a fixed 8-byte SDO frame). Out-of-range values are masked, so even
   // a bug cannot produce an invalid frame or touch memory outside the payload.
-  static constexpr Frame fromParts(std::uint16_t id, const std::array<std::uint8_t, 8>& bytes,
-                                   std::uint8_t length = 8, bool remote = false) noexcept {
+  static constexpr Frame fromParts(std::uint16_t id, const std::array<std::uint8_t, 8>& bytes, std::uint8_t length = 8,
+                                   bool remote = false) noexcept {
     Frame f;
     const std::uint8_t n = length > 8 ? std::uint8_t{8} : length;
     f.header_ = header(id, n, remote);
@@ -43,9 +43,7 @@ class Frame {
   constexpr bool remote() const noexcept { return (header_ & kRemoteBit) != 0; }
   // Data length code: the payload size of a data frame, the requested size of a remote frame.
   constexpr std::uint8_t size() const noexcept { return static_cast<std::uint8_t>((header_ >> kLengthShift) & 0xF); }
-  constexpr std::span<const std::uint8_t> data() const noexcept {
-    return {bytes_.data(), remote() ? 0u : size()};
-  }
+  constexpr std::span<const std::uint8_t> data() const noexcept { return {bytes_.data(), remote() ? 0u : size()}; }
   // All eight payload bytes, zero beyond size(): lets parsers read fixed offsets safely.
   constexpr const std::array<std::uint8_t, 8>& padded() const noexcept { return bytes_; }
   constexpr std::uint8_t operator[](std::size_t i) const noexcept { return i < 8 ? bytes_[i] : 0; }

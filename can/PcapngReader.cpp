@@ -189,7 +189,8 @@ class Reader {
       reading.error = where(offset) + "a time stamp of " + std::to_string(seconds) + " s, out of range";
       return;
     }
-    const auto fraction = static_cast<std::uint64_t>(static_cast<unsigned __int128>(ticks % perSecond) * 1'000'000 / perSecond);
+    const auto fraction =
+        static_cast<std::uint64_t>(static_cast<unsigned __int128>(ticks % perSecond) * 1'000'000 / perSecond);
     const auto micros = static_cast<std::int64_t>(seconds * 1'000'000 + fraction);
     reading.frames.push_back({std::chrono::microseconds{micros}, *frame});
   }

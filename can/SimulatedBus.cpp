@@ -17,8 +17,7 @@ std::uint32_t arbitrationField(const Frame& frame) {
 
 SimulatedBus::SimulatedBus() : SimulatedBus(Options{}) {}
 
-SimulatedBus::SimulatedBus(Options options)
-    : options_(options), epoch_(std::chrono::steady_clock::now()) {
+SimulatedBus::SimulatedBus(Options options) : options_(options), epoch_(std::chrono::steady_clock::now()) {
   if (options_.clock == Clock::Real) wire_ = std::thread([this] { wireLoop(); });
 }
 
@@ -111,8 +110,7 @@ void SimulatedBus::startTransmission(Time start) {
   SimulatedEndpoint* winner = nullptr;
   for (SimulatedEndpoint* e : endpoints_) {
     if (e->queue_.empty() || e->queue_.front().since > start) continue;
-    if (winner == nullptr ||
-        arbitrationField(e->queue_.front().frame) < arbitrationField(winner->queue_.front().frame))
+    if (winner == nullptr || arbitrationField(e->queue_.front().frame) < arbitrationField(winner->queue_.front().frame))
       winner = e;
   }
   const Frame frame = winner->queue_.front().frame;

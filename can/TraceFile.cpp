@@ -55,7 +55,7 @@ TraceReading readTraceFile(const std::string& path) {
   ::close(fd);
   if (!error.empty()) return failed(error);
   TraceReading reading = text.starts_with(kPcapngMagic) || path.ends_with(".pcapng") ? parsePcapng(text, path)
-                                                                                    : parseCandumpLog(text, path);
+                                                                                     : parseCandumpLog(text, path);
   // Nothing to play is a mistake worth saying: a slot on it would wait in silence.
   if (reading.ok() && reading.frames.empty()) return failed(path + ": holds no frames");
   return reading;

@@ -273,9 +273,9 @@ class EdsReader {
   bool mandatoryObjectsListed() {
     for (const MandatoryObject& object : kMandatoryObjects)
       if (!listed_[object.index])
-        return fail(EdsErrorKind::MissingSection, findNamed(Named::MandatoryObjects)->section->line,
-                    "[MandatoryObjects] does not list object 0x" + hex4(object.index) + " (" +
-                        std::string(object.name) + ")");
+        return fail(
+            EdsErrorKind::MissingSection, findNamed(Named::MandatoryObjects)->section->line,
+            "[MandatoryObjects] does not list object 0x" + hex4(object.index) + " (" + std::string(object.name) + ")");
     return true;
   }
 

@@ -5,9 +5,12 @@
 namespace ostrel::canopen {
 
 EmcyProducer::EmcyProducer(Engine& engine, std::uint16_t cobId)
-    : engine_(engine), timer_(engine.timers(), [this](Micros now) { onInhibitEnd(now); }), cobId_(cobId & can::kMaxId) {}
+    : engine_(engine),
+      timer_(engine.timers(), [this](Micros now) { onInhibitEnd(now); }),
+      cobId_(cobId & can::kMaxId) {}
 
-bool EmcyProducer::send(std::uint16_t errorCode, std::uint8_t errorRegister, const EmcyManufacturerBytes& manufacturer) {
+bool EmcyProducer::send(std::uint16_t errorCode, std::uint8_t errorRegister,
+                        const EmcyManufacturerBytes& manufacturer) {
   if (engine_.nmtState() == NmtState::Stopped) {
     ++dropped_;
     return false;

@@ -23,7 +23,7 @@ namespace ostrel::canopen {
 // Emergency error codes for what the PDO services report through their hooks.
 namespace emcy {
 inline constexpr std::uint16_t kErrorReset = 0x0000;
-inline constexpr std::uint16_t kPdoLength = 0x8210;   // PDO not processed due to length error
+inline constexpr std::uint16_t kPdoLength = 0x8210;    // PDO not processed due to length error
 inline constexpr std::uint16_t kRpdoTimeout = 0x8250;  // RPDO event timer elapsed
 }  // namespace emcy
 

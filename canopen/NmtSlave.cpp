@@ -67,8 +67,7 @@ void NmtSlave::sendHeartbeat(Micros now) {
   const Micros due = heartbeat_.due();
   heartbeat_.arm(due + heartbeatPeriod_ * ((now - due) / heartbeatPeriod_ + 1));
   // CiA 301 heartbeat: COB-ID 0x700 + node ID, one byte with the state.
-  engine_.send(can::Frame::fromParts(errorControlCobId(nodeId_),
-                                     {static_cast<std::uint8_t>(engine_.nmtState())}, 1));
+  engine_.send(can::Frame::fromParts(errorControlCobId(nodeId_), {static_cast<std::uint8_t>(engine_.nmtState())}, 1));
 }
 
 }  // namespace ostrel::canopen

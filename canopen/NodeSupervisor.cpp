@@ -6,7 +6,10 @@
 namespace ostrel::canopen {
 
 NodeSupervisor::NodeSupervisor(Engine& engine, std::uint8_t nodeId, EventHook hook)
-    : engine_(engine), nodeId_(nodeId), hook_(std::move(hook)), timer_(engine.timers(), [this](Micros now) { onTimer(now); }) {
+    : engine_(engine),
+      nodeId_(nodeId),
+      hook_(std::move(hook)),
+      timer_(engine.timers(), [this](Micros now) { onTimer(now); }) {
   listener_.listen(errorControlCobId(nodeId_));
 }
 

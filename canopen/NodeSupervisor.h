@@ -19,12 +19,12 @@
 namespace ostrel::canopen {
 
 enum class SupervisionEvent : std::uint8_t {
-  BootUp,          // the node sent its boot-up message
-  StateChanged,    // a heartbeat or guarding answer carried another state
+  BootUp,        // the node sent its boot-up message
+  StateChanged,  // a heartbeat or guarding answer carried another state
   HeartbeatLost,
   GuardingLost,
-  ToggleError,     // a guarding answer repeated the toggle bit
-  Resumed,         // heard again after a loss
+  ToggleError,  // a guarding answer repeated the toggle bit
+  Resumed,      // heard again after a loss
 };
 
 // Runs on the engine's thread and must not outlive the engine. The hook runs on that thread

@@ -34,7 +34,8 @@ std::optional<PdoConfig> readPdoConfig(const ObjectDictionary& od, std::uint16_t
   if (const auto v = od.getUnsigned(commIndex, 6)) c.syncStart = static_cast<std::uint8_t>(*v);
   const auto count = od.getUnsigned(mapIndex, 0).value_or(0);
   for (std::uint8_t i = 1; i <= count && i <= 64; ++i) {
-    if (const auto raw = od.getUnsigned(mapIndex, i)) c.mapping.push_back(PdoMapping::fromRaw(static_cast<std::uint32_t>(*raw)));
+    if (const auto raw = od.getUnsigned(mapIndex, i))
+      c.mapping.push_back(PdoMapping::fromRaw(static_cast<std::uint32_t>(*raw)));
   }
   return c;
 }

@@ -18,12 +18,9 @@ struct PdoMapping {
   std::uint8_t bits = 0;
 
   static constexpr PdoMapping fromRaw(std::uint32_t raw) {
-    return {static_cast<std::uint16_t>(raw >> 16), static_cast<std::uint8_t>(raw >> 8),
-            static_cast<std::uint8_t>(raw)};
+    return {static_cast<std::uint16_t>(raw >> 16), static_cast<std::uint8_t>(raw >> 8), static_cast<std::uint8_t>(raw)};
   }
-  constexpr std::uint32_t raw() const {
-    return (std::uint32_t{index} << 16) | (std::uint32_t{sub} << 8) | bits;
-  }
+  constexpr std::uint32_t raw() const { return (std::uint32_t{index} << 16) | (std::uint32_t{sub} << 8) | bits; }
   friend constexpr bool operator==(const PdoMapping&, const PdoMapping&) = default;
 };
 

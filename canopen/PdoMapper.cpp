@@ -7,7 +7,9 @@ namespace {
 
 constexpr bool isDummyIndex(std::uint16_t index) { return index >= 0x0001 && index <= 0x0007; }
 
-constexpr std::uint64_t lowBits(std::uint8_t bits) { return bits >= 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << bits) - 1; }
+constexpr std::uint64_t lowBits(std::uint8_t bits) {
+  return bits >= 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << bits) - 1;
+}
 
 std::uint64_t loadLittleEndian(const std::uint8_t* bytes, std::size_t n) {
   std::uint64_t v = 0;
@@ -40,7 +42,8 @@ SdoAbort PdoMapper::compile(ObjectDictionary& od, std::span<const PdoMapping> ma
     if (offset + m.bits > kMaxBits) return SdoAbort::PdoLengthExceeded;
     if (object != nullptr) {
       const bool aligned = offset % 8 == 0 && m.bits % 8 == 0;
-      slots.push_back({object, static_cast<std::uint8_t>(offset), m.bits, static_cast<std::uint8_t>(objectBytes), aligned});
+      slots.push_back(
+          {object, static_cast<std::uint8_t>(offset), m.bits, static_cast<std::uint8_t>(objectBytes), aligned});
     }
     offset += m.bits;
   }

@@ -29,10 +29,10 @@ namespace ostrel::canopen {
 class Rpdo final : private FrameListener, public SyncObserver {
  public:
   struct Counters {
-    std::uint64_t applied = 0;        // frames written into the dictionary
-    std::uint64_t lengthErrors = 0;   // frames too short for the mapping
-    std::uint64_t notOperational = 0; // frames ignored outside Operational
-    std::uint64_t timeouts = 0;       // event-timer deadlines missed
+    std::uint64_t applied = 0;         // frames written into the dictionary
+    std::uint64_t lengthErrors = 0;    // frames too short for the mapping
+    std::uint64_t notOperational = 0;  // frames ignored outside Operational
+    std::uint64_t timeouts = 0;        // event-timer deadlines missed
   };
   using AppliedHook = std::function<void(Micros now)>;
   using LengthErrorHook = std::function<void(std::uint8_t receivedBytes, Micros now)>;

@@ -34,7 +34,8 @@ std::string_view describe(SdoAbort abort) {
     case SdoAbort::DataNotStored: return "data cannot be transferred or stored to the application";
     case SdoAbort::LocalControl: return "data cannot be transferred or stored because of local control";
     case SdoAbort::DeviceState: return "data cannot be transferred or stored because of the present device state";
-    case SdoAbort::NoDictionary: return "object dictionary dynamic generation failed or no object dictionary is present";
+    case SdoAbort::NoDictionary:
+      return "object dictionary dynamic generation failed or no object dictionary is present";
     case SdoAbort::NoData: return "no data available";
   }
   return "unknown abort code";

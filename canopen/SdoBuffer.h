@@ -43,9 +43,7 @@ class SdoBuffer {
     return true;
   }
   // At the end of a reception: TypeMismatch when the data differs from the indicated size.
-  SdoAbort complete() const {
-    return indicated_ && *indicated_ != size_ ? SdoAbort::TypeMismatch : SdoAbort::None;
-  }
+  SdoAbort complete() const { return indicated_ && *indicated_ != size_ ? SdoAbort::TypeMismatch : SdoAbort::None; }
 
   // Replaces the contents with data to send; no limit applies.
   void assign(std::span<const std::uint8_t> data) {

@@ -19,7 +19,7 @@ bool SdoClient::begin(State state, std::uint16_t index, std::uint8_t sub, Done& 
   done_ = std::move(done);
   uploading_ = state == State::UploadInitiate || state == State::BlockUploadInitiate;
   // Refused before a frame: nothing may be sent, or the size does not fit the 32-bit size field.
-  const SdoAbort refusal = engine_.listenOnly()                      ? SdoAbort::LocalControl
+  const SdoAbort refusal = engine_.listenOnly()                    ? SdoAbort::LocalControl
                            : downloadSize > sdo::kMaxIndicatedSize ? SdoAbort::LengthTooHigh
                                                                    : SdoAbort::None;
   if (refusal != SdoAbort::None) {
@@ -57,8 +57,7 @@ bool SdoClient::uploadBlock(std::uint16_t index, std::uint8_t sub, Done done) {
   return true;
 }
 
-bool SdoClient::downloadBlock(std::uint16_t index, std::uint8_t sub, std::span<const std::uint8_t> data,
-                              Done done) {
+bool SdoClient::downloadBlock(std::uint16_t index, std::uint8_t sub, std::span<const std::uint8_t> data, Done done) {
   if (busy()) return false;
   if (begin(State::BlockDownloadInitiate, index, sub, done, data.size())) {
     buffer_.assign(data);
@@ -94,8 +93,7 @@ void SdoClient::sendInitiate() {
     case State::BlockDownloadInitiate:
       // Initiate block download request: 0xC0 | cc<<2 | s<<1 (cc=1 CRC, s=1 size given), index, sub, size.
       return send(sdo::withMultiplexer(0xC6, index_, sub_, static_cast<std::uint32_t>(buffer_.size())));
-    default:
-      return;
+    default: return;
   }
 }
 
@@ -206,8 +204,7 @@ void SdoClient::onBlockDownload(const sdo::Payload& p) {
   if (state_ == State::BlockDownloadInitiate && kind == sdo::ReceiverFrame::Initiate) {
     blockSender_.start(buffer_.view(), (p[0] & 0x04) != 0);
     state_ = State::BlockDownloadSubBlock;
-    if (const SdoAbort a = blockSender_.sendSubBlock(engine_, config_.channel.requestCobId, p[4]);
-        a != SdoAbort::None)
+    if (const SdoAbort a = blockSender_.sendSubBlock(engine_, config_.channel.requestCobId, p[4]); a != SdoAbort::None)
       return fail(a);
     return restartTimeout();
   }
@@ -227,8 +224,7 @@ void SdoClient::onBlockUploadInitiate(const sdo::Payload& p) {
   // A server below its protocol switch threshold answers with a normal initiate upload response.
   if (sdo::serverCommand(p) == ServerCommand::InitiateUpload) return onUploadInitiate(p);
   // Initiate block upload response: 0xC0 | sc<<2 | s<<1, index, sub, size in bytes 4-7 when s=1.
-  if (sdo::serverCommand(p) != ServerCommand::BlockUpload || sdo::isSenderEnd(p))
-    return fail(SdoAbort::InvalidCommand);
+  if (sdo::serverCommand(p) != ServerCommand::BlockUpload || sdo::isSenderEnd(p)) return fail(SdoAbort::InvalidCommand);
   if ((p[0] & 0x02) != 0) {
     if (const SdoAbort a = buffer_.indicate(sdo::dataOf(p)); a != SdoAbort::None) return fail(a);
   }
@@ -289,7 +285,8 @@ void SdoClient::finish(SdoAbort abort, bool byPeer) {
   timer_.cancel();
   Done done;
   done.swap(done_);  // Done may start the next transfer, which sets done_ again
-  const SdoResult result{abort, byPeer, abort == SdoAbort::None && uploading_ ? buffer_.view() : std::span<const std::uint8_t>{},
+  const SdoResult result{abort, byPeer,
+                         abort == SdoAbort::None && uploading_ ? buffer_.view() : std::span<const std::uint8_t>{},
                          index_, sub_};
   if (done) done(result);
 }

@@ -97,17 +97,17 @@ class SdoClient {
   // Each state waits for one kind of server frame.
   enum class State : std::uint8_t {
     Idle,
-    Probing,                 // sent the probe's upload request 0x40 (SdoLateAnswers.h)
-    UploadInitiate,          // sent 0x40, or a block upload initiate the server may switch
-    UploadSegment,           // sent 0x60|t<<4
-    DownloadInitiate,        // sent 0x2x
-    DownloadSegment,         // sent a segment t<<4|n<<1|c
-    BlockDownloadInitiate,   // sent 0xC0|cc<<2|s<<1
-    BlockDownloadSubBlock,   // sent a sub-block, awaiting its ack
-    BlockDownloadEnd,        // sent 0xC1|n<<2 crc
-    BlockUploadInitiate,     // sent 0xA0|cc<<2 blksize pst
-    BlockUploadSubBlock,     // sent 0xA3 or an ack, receiving segments
-    BlockUploadEnd,          // acknowledged the last segment, awaiting 0xC1|n<<2 crc
+    Probing,                // sent the probe's upload request 0x40 (SdoLateAnswers.h)
+    UploadInitiate,         // sent 0x40, or a block upload initiate the server may switch
+    UploadSegment,          // sent 0x60|t<<4
+    DownloadInitiate,       // sent 0x2x
+    DownloadSegment,        // sent a segment t<<4|n<<1|c
+    BlockDownloadInitiate,  // sent 0xC0|cc<<2|s<<1
+    BlockDownloadSubBlock,  // sent a sub-block, awaiting its ack
+    BlockDownloadEnd,       // sent 0xC1|n<<2 crc
+    BlockUploadInitiate,    // sent 0xA0|cc<<2 blksize pst
+    BlockUploadSubBlock,    // sent 0xA3 or an ack, receiving segments
+    BlockUploadEnd,         // acknowledged the last segment, awaiting 0xC1|n<<2 crc
   };
 
   // Records the transfer; false when it is refused at once (reported through done).
@@ -151,9 +151,9 @@ class SdoClient {
   std::uint8_t sub_ = 0;
   bool uploading_ = false;
   bool toggle_ = false;
-  std::size_t segment_ = 0; // next segment of a segmented download
+  std::size_t segment_ = 0;  // next segment of a segmented download
   Done done_;
-  SdoBuffer buffer_;        // upload: data received; download: the caller's data
+  SdoBuffer buffer_;  // upload: data received; download: the caller's data
   SdoBlockSender blockSender_;
   SdoBlockReceiver blockReceiver_;
 };

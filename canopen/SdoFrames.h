@@ -92,8 +92,7 @@ constexpr Payload payloadOf(std::uint64_t word) {
 }
 
 // command | index (LE) | sub | data (LE)
-constexpr Payload withMultiplexer(std::uint8_t command, std::uint16_t index, std::uint8_t sub,
-                                  std::uint32_t data = 0) {
+constexpr Payload withMultiplexer(std::uint8_t command, std::uint16_t index, std::uint8_t sub, std::uint32_t data = 0) {
   return payloadOf(command | (std::uint64_t{index} << 8) | (std::uint64_t{sub} << 24) | (std::uint64_t{data} << 32));
 }
 
@@ -153,7 +152,7 @@ inline Payload toggledSegment(bool toggle, std::span<const std::uint8_t> data, s
       static_cast<std::uint8_t>((toggle ? 0x10 : 0x00) | (last ? (unusedInLast(data.size()) << 1) | 0x01 : 0x00));
   return segmentPayload(command, data, segment);
 }
-constexpr bool toggleOf(const Payload& p) { return (p[0] & 0x10) != 0; }     // t
+constexpr bool toggleOf(const Payload& p) { return (p[0] & 0x10) != 0; }       // t
 constexpr bool isLastSegment(const Payload& p) { return (p[0] & 0x01) != 0; }  // c
 // The data of a received segment: bytes 1-7 less the n unused ones.
 constexpr std::span<const std::uint8_t> segmentBytes(const Payload& p) {

@@ -104,8 +104,8 @@ class SdoServer {
   std::uint8_t sub_ = 0;
   bool toggle_ = false;
   std::uint8_t uploadBlockSize_ = sdo::kMaxBlockSize;  // the client's, for the first sub-block
-  std::size_t segment_ = 0;  // next segment of a segmented upload
-  SdoBuffer buffer_;         // download: data received; upload: the copy of the object
+  std::size_t segment_ = 0;                            // next segment of a segmented upload
+  SdoBuffer buffer_;                                   // download: data received; upload: the copy of the object
   SdoBlockSender blockSender_;
   SdoBlockReceiver blockReceiver_;
 };

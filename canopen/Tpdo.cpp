@@ -128,8 +128,7 @@ void Tpdo::onSync(std::uint8_t counter, Micros now) {
       hasSample_ = true;
       return;
     case TpdoMode::RtrOnly:
-    case TpdoMode::EventDriven:
-      return;
+    case TpdoMode::EventDriven: return;
   }
 }
 

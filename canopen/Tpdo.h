@@ -36,9 +36,9 @@ enum class TpdoMode : std::uint8_t { SyncAcyclic, SyncCyclic, SyncRtrOnly, RtrOn
 class Tpdo final : private FrameListener, public SyncObserver {
  public:
   struct Counters {
-    std::uint64_t sent = 0;         // frames passed to the engine
-    std::uint64_t heldBack = 0;     // events delayed by the inhibit time
-    std::uint64_t rtrRefused = 0;   // remote requests on a COB-ID that forbids RTR
+    std::uint64_t sent = 0;        // frames passed to the engine
+    std::uint64_t heldBack = 0;    // events delayed by the inhibit time
+    std::uint64_t rtrRefused = 0;  // remote requests on a COB-ID that forbids RTR
   };
 
   // See configure(); status() tells whether the configuration was taken.
@@ -89,13 +89,13 @@ class Tpdo final : private FrameListener, public SyncObserver {
   SdoAbort status_ = SdoAbort::None;
   std::uint16_t canId_ = 0;
   TpdoMode mode_ = TpdoMode::EventDriven;
-  std::uint8_t syncPeriod_ = 0;     // n of types 1..240
+  std::uint8_t syncPeriod_ = 0;  // n of types 1..240
   std::uint8_t syncStart_ = 0;
-  std::uint8_t syncsCounted_ = 0;   // SYNCs since the last cyclic transmission
-  bool waitingForStart_ = false;    // a start value is set and the SYNC counter has not met it
+  std::uint8_t syncsCounted_ = 0;  // SYNCs since the last cyclic transmission
+  bool waitingForStart_ = false;   // a start value is set and the SYNC counter has not met it
   bool rtrAllowed_ = false;
   bool enabled_ = false;
-  bool eventPending_ = false;       // type 0: sent at the next SYNC; 254/255: held back by inhibit
+  bool eventPending_ = false;  // type 0: sent at the next SYNC; 254/255: held back by inhibit
   bool hasSample_ = false;
   bool hasSent_ = false;
 };

@@ -52,7 +52,8 @@ CConsoleDlg::CConsoleDlg(afx::DialogTemplate dialogTemplate, const ConsoleSettin
     : CDialog(kDialogTemplateId),
       resource_(kDialogTemplateId, std::move(dialogTemplate)),
       icon_(kProgramIcon, settings.icon),
-      settings_(settings), m_hIcon(LoadIconW(AfxGetInstanceHandle(), MAKEINTRESOURCEW(kProgramIcon))) {}
+      settings_(settings),
+      m_hIcon(LoadIconW(AfxGetInstanceHandle(), MAKEINTRESOURCEW(kProgramIcon))) {}
 
 void CConsoleDlg::DoDataExchange(CDataExchange* pDX) {
   CDialog::DoDataExchange(pDX);
@@ -182,7 +183,7 @@ void CConsoleDlg::OnInitialMaster() {
   ConsoleState& state = console();
   const std::uint8_t ownNodeId = settings_.nodes == NodeModel::None ? state.nodeId : 0;
   if (!StoreResult(Ostrel_MasterInit(state.slot, state.port, ownNodeId, state.bitRateIndex, state.mode),
-                 "Initial Error, = %d"))
+                   "Initial Error, = %d"))
     return;
   OnMasterInitSucceeded();
   EnterState(ControlState::MasterStarted);
@@ -215,8 +216,8 @@ void CConsoleDlg::OnShutdown() {
 void CConsoleDlg::OnAddNode() {
   ConsoleState& state = console();
   if (!StoreResult(Ostrel_NodeAdd(state.slot, state.nodeId, settings_.nodeAddKind, state.nodeValue,
-                                kNodeAddResponseUnit, state.mode),
-                 "AddNode Error, = %d"))
+                                  kNodeAddResponseUnit, state.mode),
+                   "AddNode Error, = %d"))
     return;
   ShowNodeAdded();
   OnNodeAdded();

@@ -25,8 +25,9 @@ afx::ControlTemplate textEdit(int id, afx::Rect rect) {
 }
 
 afx::ControlTemplate resultList(int id, afx::Rect rect, std::string name) {
-  return afx::named(std::move(name), afx::listBox(id, rect, LBS_SORT | LBS_NOTIFY | LBS_NOINTEGRALHEIGHT | WS_VSCROLL |
-                                                                WS_BORDER | WS_TABSTOP));
+  return afx::named(
+      std::move(name),
+      afx::listBox(id, rect, LBS_SORT | LBS_NOTIFY | LBS_NOINTEGRALHEIGHT | WS_VSCROLL | WS_BORDER | WS_TABSTOP));
 }
 
 }  // namespace ostrel::console

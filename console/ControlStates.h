@@ -62,6 +62,7 @@ using enum ControlState;
 // Nodes remembered in the node table (Metronome): the node chosen switches Add Node and Remove
 // Node. Initial Master, stacked over Shutdown, stays enabled while it is hidden; Shutdown is
 // never switched: the template's enabled button is uncovered.
+// clang-format off
 inline constexpr ControlTable kNodeTableControls{{
     // state        slot     rate     node ID  Initial Master  Shutdown  Add Node      Remove   node controls   empties
     {Opened,        enable,  enable,  disable, enable,         keep,     disable,      keep,    Switch::Off,    false},
@@ -70,9 +71,11 @@ inline constexpr ControlTable kNodeTableControls{{
     {NodeRemoved,   keep,    keep,    keep,    keep,           keep,     enableShow,   disable, Switch::Off,    false},
     {MasterStopped, enable,  enable,  disable, show,           keep,     disableShow,  disable, Switch::Off,    false},
 }};
+// clang-format on
 
 // One node at a time (ProcData, DictStore, DictFetch): as the node table's, but the Node ID
 // selector rests while the node is added.
+// clang-format off
 inline constexpr ControlTable kSingleNodeControls{{
     rowOf(kNodeTableControls, Opened),
     rowOf(kNodeTableControls, MasterStarted),
@@ -81,10 +84,12 @@ inline constexpr ControlTable kSingleNodeControls{{
     {NodeRemoved,   keep,    keep,    enable,  keep,           keep,     enableShow,   disable, Switch::Off,    false},
     rowOf(kNodeTableControls, MasterStopped),
 }};
+// clang-format on
 
 // The node table behind a monitor that polls while the master runs (Eavesdrop): Shutdown is
 // switched rather than left behind Initial Master, Initial Master rests while hidden, and the
 // monitor's list is emptied whenever no node shows in it.
+// clang-format off
 inline constexpr ControlTable kMonitorControls{{
     // state        slot     rate     node ID  Initial Master  Shutdown  Add Node      Remove   node controls   empties
     {Opened,        enable,  enable,  disable, enable,         disable,  disable,      disable, Switch::Kept,   true},
@@ -93,9 +98,11 @@ inline constexpr ControlTable kMonitorControls{{
     {NodeRemoved,   keep,    keep,    keep,    keep,           keep,     enableShow,   disable, Switch::Off,    true},
     {MasterStopped, enable,  enable,  disable, enableShow,     disable,  disableShow,  disable, Switch::Kept,   true},
 }};
+// clang-format on
 
 // No nodes: the module is a device under the master ID chosen before it starts (IoResponder),
 // its event list emptied at each start and stop.
+// clang-format off
 inline constexpr ControlTable kDeviceControls{{
     // state        slot     rate     node ID  Initial Master  Shutdown  Add Node      Remove   node controls   empties
     {Opened,        enable,  enable,  enable,  enable,         disable,  keep,         keep,    Switch::Kept,   true},
@@ -104,8 +111,9 @@ inline constexpr ControlTable kDeviceControls{{
     {NodeRemoved,   keep,    keep,    keep,    keep,           keep,     keep,         keep,    Switch::Kept,   false},
     {MasterStopped, enable,  enable,  enable,  enableShow,     disable,  keep,         keep,    Switch::Kept,   true},
 }};
+// clang-format on
 
-static_assert(inStateOrder(kNodeTableControls) && inStateOrder(kSingleNodeControls) &&
-              inStateOrder(kMonitorControls) && inStateOrder(kDeviceControls));
+static_assert(inStateOrder(kNodeTableControls) && inStateOrder(kSingleNodeControls) && inStateOrder(kMonitorControls) &&
+              inStateOrder(kDeviceControls));
 
 }  // namespace ostrel::console

@@ -33,26 +33,26 @@ const console::ConsoleSettings kSettings{
 
 afx::DialogTemplate dialogTemplate() {
   return console::consoleDialog(  //
-        "DictFetch", 179, 166,
-        {
-            label("Slot No.", {16, 9, 25, 8}),
-            label("Baud Rate", {7, 24, 32, 8}),
-            label("Node ID", {15, 40, 27, 10}),
-            label(" Index(hex) 0000 ~ FFFF", {17, 60, 40, 18}),
-            label("Sub-Index(hex)     00 ~ FF", {68, 61, 42, 17}),
-            console::selector(console::kSlotSelector, {47, 7, 63, 58}),
-            console::selector(console::kBaudRateSelector, {47, 23, 63, 67}),
-            console::selector(console::kNodeSelector, {47, 39, 63, 70}),
-            pushButton(console::kInitialMasterButton, "Initial Master", {116, 21, 54, 13}),
-            pushButton(kAddNodeButton, "Add Node", {116, 38, 54, 13}),
-            pushButton(kReadSdoButton, "Read SDO", {116, 77, 54, 13}),
-            pushButton(kClearButton, "Clear", {116, 150, 54, 13}),
-            pushButton(kShutdownButton, "Shutdown", {116, 21, 54, 13}),
-            pushButton(kRemoveNodeButton, "Remove Node", {116, 38, 54, 13}),
-            console::textEdit(kIndexEdit, {7, 78, 52, 12}),
-            console::textEdit(kSubIndexEdit, {69, 78, 40, 12}),
-            console::resultList(kResultList, {7, 92, 165, 58}, "Results"),
-        });
+      "DictFetch", 179, 166,
+      {
+          label("Slot No.", {16, 9, 25, 8}),
+          label("Baud Rate", {7, 24, 32, 8}),
+          label("Node ID", {15, 40, 27, 10}),
+          label(" Index(hex) 0000 ~ FFFF", {17, 60, 40, 18}),
+          label("Sub-Index(hex)     00 ~ FF", {68, 61, 42, 17}),
+          console::selector(console::kSlotSelector, {47, 7, 63, 58}),
+          console::selector(console::kBaudRateSelector, {47, 23, 63, 67}),
+          console::selector(console::kNodeSelector, {47, 39, 63, 70}),
+          pushButton(console::kInitialMasterButton, "Initial Master", {116, 21, 54, 13}),
+          pushButton(kAddNodeButton, "Add Node", {116, 38, 54, 13}),
+          pushButton(kReadSdoButton, "Read SDO", {116, 77, 54, 13}),
+          pushButton(kClearButton, "Clear", {116, 150, 54, 13}),
+          pushButton(kShutdownButton, "Shutdown", {116, 21, 54, 13}),
+          pushButton(kRemoveNodeButton, "Remove Node", {116, 38, 54, 13}),
+          console::textEdit(kIndexEdit, {7, 78, 52, 12}),
+          console::textEdit(kSubIndexEdit, {69, 78, 40, 12}),
+          console::resultList(kResultList, {7, 92, 165, 58}, "Results"),
+      });
 }
 
 // The slow-rate tuning at 10 kbit/s: SDO timeout and node supervision time in ms.
@@ -113,7 +113,8 @@ void CDictFetchDlg::OnReadSdo() {
   const std::uint16_t result = Ostrel_SdoRead(state.slot, state.nodeId, index, subIndex, &length, data, state.mode);
   if (!StoreResult(result, "SDO Read Error, = %d", true)) return;
   // The buffer's end bounds the line whatever length the library reports.
-  CString line = console::SdoLine(index, subIndex, std::span(data, std::min<std::uint32_t>(length, OSTREL_SDO_READ_MAX)));
+  CString line =
+      console::SdoLine(index, subIndex, std::span(data, std::min<std::uint32_t>(length, OSTREL_SDO_READ_MAX)));
   if (result == OSTREL_SDO_ABORTED) line.Format("%s: Read Abort", line.GetString());
   const int position = m_results.AddString(line);
   m_results.SetCurSel(position);

@@ -122,8 +122,8 @@ void CDictStoreDlg::OnSdoSend() {
   for (int i = 0; i < 4; ++i) data[i] = static_cast<std::uint8_t>(console::ReadHex(m_data[i]));
   std::uint16_t replyLength = 0;
   std::uint8_t reply[OSTREL_SDO_REPLY_MAX];
-  const std::uint16_t result = Ostrel_SdoWrite(state.slot, state.nodeId, index, subIndex, m_dataLength, data,
-                                               &replyLength, reply, state.mode);
+  const std::uint16_t result =
+      Ostrel_SdoWrite(state.slot, state.nodeId, index, subIndex, m_dataLength, data, &replyLength, reply, state.mode);
   if (!StoreResult(result, "SDO Write Error, = %d", true)) return;
   CString line =
       console::SdoLine(index, subIndex, std::span(reply, std::min<std::size_t>(replyLength, OSTREL_SDO_REPLY_MAX)));

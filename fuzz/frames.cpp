@@ -11,7 +11,6 @@
 
 #include "canopen/EmcyConsumer.h"
 #include "canopen/EmcyProducer.h"
-#include "runtime/LoopbackNetwork.h"
 #include "canopen/NmtMaster.h"
 #include "canopen/NmtSlave.h"
 #include "canopen/NodeSupervisor.h"
@@ -22,6 +21,7 @@
 #include "canopen/SyncProducer.h"
 #include "canopen/Tpdo.h"
 #include "fuzz/support/FuzzInput.h"
+#include "runtime/LoopbackNetwork.h"
 
 namespace {
 
@@ -35,7 +35,8 @@ ObjectDictionary deviceDictionary() {
   ObjectDictionary od;
   od.addUnsigned(0x1000, 0, DataType::Unsigned32, Access::ReadOnly, 0x000F0191);
   const std::string_view name = "fuzz device";
-  od.add(0x1008, 0, DataType::VisibleString, Access::Const, {reinterpret_cast<const std::uint8_t*>(name.data()), name.size()});
+  od.add(0x1008, 0, DataType::VisibleString, Access::Const,
+         {reinterpret_cast<const std::uint8_t*>(name.data()), name.size()});
   od.add(0x2000, 0, DataType::Domain, Access::ReadWrite, std::vector<std::uint8_t>(300, 0xA5));
   od.addUnsigned(0x6000, 0, DataType::Unsigned8, Access::ReadOnly, 2);
   od.addUnsigned(0x6200, 0, DataType::Unsigned8, Access::ReadOnly, 2);
@@ -110,7 +111,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const std::uint8_t flags = in.byte();
         const auto length = static_cast<std::uint8_t>(std::min(flags & 0x0F, 8));
         const auto bytes = in.take(length);
-        const auto frame = (flags & 0x10) ? ostrel::can::Frame::makeRemote(id, length) : ostrel::can::Frame::make(id, bytes);
+        const auto frame =
+            (flags & 0x10) ? ostrel::can::Frame::makeRemote(id, length) : ostrel::can::Frame::make(id, bytes);
         if (frame) net.inject(*frame);
         net.settle();
         break;
@@ -133,7 +135,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         net.settle();
         break;
       }
-      case 4: nmt.command(static_cast<NmtCommand>(in.byte()), in.byte() & 0x7F); net.settle(); break;
+      case 4:
+        nmt.command(static_cast<NmtCommand>(in.byte()), in.byte() & 0x7F);
+        net.settle();
+        break;
       default:
         emcy.send(static_cast<std::uint16_t>(in.byte() << 8 | in.byte()), in.byte());
         tpdoEvent.trigger();

@@ -42,15 +42,15 @@ constexpr std::uint8_t kPassiveNode = 5;
 // A script: one header byte (the bit-rate index in bits 0..2, 0 being 10 kbit/s; bit 7: the slot is
 // no device), then steps, each an op byte (low nibble the step, high nibble its variant) and its operands.
 enum class Step : std::uint8_t {
-  Frame,        // id high bits in the variant, id low byte, flags (0x10 RTR, low nibble DLC), data
-  Answer,       // as Frame, sent when the peer next hears a frame from someone else
-  Time,         // one byte: that many 2 ms pass
-  SdoRead,      // node, index (LE), sub
-  SdoWrite,     // node, index (LE), sub, length (low 3 bits), data
-  Pdo,          // variant 0 read, 1 remote request, 2 write (length, data); COB-ID (LE)
-  Node,         // variant selects the call (see nodeCall); node, then its operands
-  Handlers,     // installed mask (read, write, output, remote), SDO behaviour, value
-  Sync,         // variant 0 SyncSend (COB-ID, period, count), 1 SyncListGet, 2 SlowRateTune, 3 listen
+  Frame,     // id high bits in the variant, id low byte, flags (0x10 RTR, low nibble DLC), data
+  Answer,    // as Frame, sent when the peer next hears a frame from someone else
+  Time,      // one byte: that many 2 ms pass
+  SdoRead,   // node, index (LE), sub
+  SdoWrite,  // node, index (LE), sub, length (low 3 bits), data
+  Pdo,       // variant 0 read, 1 remote request, 2 write (length, data); COB-ID (LE)
+  Node,      // variant selects the call (see nodeCall); node, then its operands
+  Handlers,  // installed mask (read, write, output, remote), SDO behaviour, value
+  Sync,      // variant 0 SyncSend (COB-ID, period, count), 1 SyncListGet, 2 SlowRateTune, 3 listen
 };
 constexpr std::uint8_t kSteps = 9;
 
@@ -79,12 +79,12 @@ std::unique_ptr<T[]> exactly(std::size_t n) {
 
 // What the installed handlers do with the SDO requests they get.
 enum class Behaviour : std::uint8_t {
-  Answer,          // a read with `value` % 56 bytes (0 and above 52 are refused), a write confirmed
-  Abort,           // with abort code 0x0800'00xx, xx = value
-  LeaveUnanswered, // the library aborts it
-  AnswerElsewhere, // answers another sub-index: refused, so unanswered
-  AnswerTwice,     // the second answer is refused
-  CallAround,      // calls what a handler may and may not call, then answers
+  Answer,           // a read with `value` % 56 bytes (0 and above 52 are refused), a write confirmed
+  Abort,            // with abort code 0x0800'00xx, xx = value
+  LeaveUnanswered,  // the library aborts it
+  AnswerElsewhere,  // answers another sub-index: refused, so unanswered
+  AnswerTwice,      // the second answer is refused
+  CallAround,       // calls what a handler may and may not call, then answers
 };
 constexpr std::uint8_t kBehaviours = 6;
 
@@ -103,7 +103,8 @@ void callAround() {
           "SdoRead inside a handler");
   require(is(known(Ostrel_NodeAdd(kSlot, 9, 1, 0, 100, kMode)), ResultCode::InHandler), "NodeAdd inside a handler");
   require(is(known(Ostrel_MasterShutdown(kSlot)), ResultCode::InHandler), "MasterShutdown inside a handler");
-  require(is(known(Ostrel_MasterInit(1, plan.port, 0, 7, kMode)), ResultCode::InHandler), "MasterInit inside a handler");
+  require(is(known(Ostrel_MasterInit(1, plan.port, 0, 7, kMode)), ResultCode::InHandler),
+          "MasterInit inside a handler");
   std::uint8_t ready = 0, pdoLength = 0, state = 0;
   auto pdo = exactly(OSTREL_PDO_MAX);
   require(is(known(Ostrel_PdoRemote(kSlot, 0x183, &pdoLength, pdo.get(), kMode)), ResultCode::InHandler),
@@ -139,8 +140,8 @@ void respond(std::uint8_t slot, bool write, std::uint16_t index, std::uint8_t su
     }
     case Behaviour::LeaveUnanswered: break;
     case Behaviour::AnswerElsewhere: {
-      const std::uint16_t r = known(Ostrel_SdoReply(slot, write ? 1 : 0, index, static_cast<std::uint8_t>(sub + 1), 1,
-                                                    &sub));
+      const std::uint16_t r =
+          known(Ostrel_SdoReply(slot, write ? 1 : 0, index, static_cast<std::uint8_t>(sub + 1), 1, &sub));
       require(is(r, ResultCode::NoRequest), "an answer to another sub-index", r);
       break;
     }
@@ -395,7 +396,8 @@ void nodeCall(std::uint8_t variant, ostrel::fuzz::FuzzInput& in) {
   }
 }
 
-void syncCall(std::uint8_t variant, ostrel::fuzz::FuzzInput& in, Peer& peer, const runtime::VirtualBusNetwork& network) {
+void syncCall(std::uint8_t variant, ostrel::fuzz::FuzzInput& in, Peer& peer,
+              const runtime::VirtualBusNetwork& network) {
   switch (variant % 4) {
     case 0: {
       const std::uint16_t cobId = in.u16();

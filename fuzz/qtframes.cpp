@@ -47,9 +47,9 @@ QCanBusFrame qtFrameOf(ostrel::fuzz::FuzzInput& in) {
 // A frame of ours on its way out: Qt's frame must say the same.
 void checkOutgoing(const Frame& frame) {
   const QCanBusFrame out = toQt(frame);
-  require(out.isValid() && out.frameId() == frame.id() && !out.hasExtendedFrameFormat() &&
-              !out.hasFlexibleDataRateFormat(),
-          "an outgoing frame's identifier and format");
+  require(
+      out.isValid() && out.frameId() == frame.id() && !out.hasExtendedFrameFormat() && !out.hasFlexibleDataRateFormat(),
+      "an outgoing frame's identifier and format");
   require(out.frameType() == (frame.remote() ? QCanBusFrame::RemoteRequestFrame : QCanBusFrame::DataFrame),
           "an outgoing frame's type");
   require(out.payload().size() == frame.size(), "an outgoing frame's length");
@@ -79,12 +79,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
               "an incoming frame's data");
     checkOutgoing(*frame);
   }
-  if (stateFromErrorFrame(qt)) require(qt.frameType() == QCanBusFrame::ErrorFrame, "a state from a frame that is no error frame");
+  if (stateFromErrorFrame(qt))
+    require(qt.frameType() == QCanBusFrame::ErrorFrame, "a state from a frame that is no error frame");
 
   // The same fields as a frame of ours, made as a caller would make it.
   const QByteArray payload = qt.payload();
-  const auto bytes = std::span(reinterpret_cast<const std::uint8_t*>(payload.constData()),
-                               static_cast<std::size_t>(payload.size()));
+  const auto bytes =
+      std::span(reinterpret_cast<const std::uint8_t*>(payload.constData()), static_cast<std::size_t>(payload.size()));
   const auto ours = qt.frameType() == QCanBusFrame::RemoteRequestFrame
                         ? Frame::makeRemote(qt.frameId(), static_cast<std::uint8_t>(payload.size()))
                         : Frame::make(qt.frameId(), bytes);

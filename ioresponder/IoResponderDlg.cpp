@@ -44,7 +44,8 @@ afx::DialogTemplate dialogTemplate() {
           pushButton(console::kInitialMasterButton, "Initial Master", {116, 38, 54, 13}),
           pushButton(kShutdownButton, "Shutdown", {116, 38, 54, 13}),
           pushButton(kClearButton, "Clear", {116, 149, 54, 13}),
-          afx::named("Events", afx::listBox(kEventList, {7, 53, 164, 94}, LBS_SORT | WS_VSCROLL | WS_BORDER | WS_TABSTOP)),
+          afx::named("Events",
+                     afx::listBox(kEventList, {7, 53, 164, 94}, LBS_SORT | WS_VSCROLL | WS_BORDER | WS_TABSTOP)),
       });
 }
 

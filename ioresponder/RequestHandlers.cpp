@@ -100,8 +100,8 @@ void ReadSdoIsr() {
     Ostrel_SdoReply(requestSlot, kReadAnswer, index, subIndex, 1, data);
   else
     answerAbort(requestSlot, index, subIndex, outcome.abortCode);
-  SetPendingLine(sdoLine(outcome.abortCode == 0 ? "SDO Read" : "SDO Abort", index, subIndex,
-                         std::span(data, outcome.length)));
+  SetPendingLine(
+      sdoLine(outcome.abortCode == 0 ? "SDO Read" : "SDO Abort", index, subIndex, std::span(data, outcome.length)));
 }
 
 void WriteSdoIsr() {

@@ -51,7 +51,8 @@ afx::DialogTemplate dialogTemplate() {
           console::textEdit(kSyncTimerEdit, {9, 89, 42, 13}),
           console::textEdit(kSendTimesEdit, {56, 89, 42, 13}),
           pushButton(kSendSyncButton, "Send SYNC", {103, 88, 66, 13}),
-          afx::named("SYNC list", afx::listBox(kSyncList, {7, 103, 163, 56}, LBS_SORT | WS_VSCROLL | WS_BORDER | WS_TABSTOP)),
+          afx::named("SYNC list",
+                     afx::listBox(kSyncList, {7, 103, 163, 56}, LBS_SORT | WS_VSCROLL | WS_BORDER | WS_TABSTOP)),
       });
 }
 

@@ -54,7 +54,9 @@ afx::DialogTemplate dialogTemplate() {
       console::selector(kLengthBox, {47, 63, 35, 74}, {"1", "2", "3", "4", "5", "6", "7", "8"}),
       console::textEdit(kCobIdEdit, {11, 63, 32, 12}),
   };
-  for (int i = 0; i < 8; ++i) controls.push_back(afx::named("Data " + std::to_string(i + 1), console::textEdit(kDataEdit1 + i, {11 + 20 * i, 79, 15, 12})));
+  for (int i = 0; i < 8; ++i)
+    controls.push_back(
+        afx::named("Data " + std::to_string(i + 1), console::textEdit(kDataEdit1 + i, {11 + 20 * i, 79, 15, 12})));
   controls.push_back(console::resultList(kResultList, {7, 93, 164, 53}, "PDO data"));
   return console::consoleDialog("ProcData", 178, 166, std::move(controls));
 }

@@ -10,8 +10,7 @@ namespace ostrel::runtime {
 
 using Clock = std::chrono::steady_clock;
 
-EngineThread::EngineThread(can::Bus& bus, Options options)
-    : bus_(bus), options_(options), epoch_(Clock::now()) {
+EngineThread::EngineThread(can::Bus& bus, Options options) : bus_(bus), options_(options), epoch_(Clock::now()) {
   thread_ = std::thread([this] { run(); });
   bus_.setReceiver(this);
 }
@@ -26,9 +25,7 @@ EngineThread::~EngineThread() {
   thread_.join();
 }
 
-canopen::Micros EngineThread::now() const {
-  return std::chrono::duration_cast<canopen::Micros>(Clock::now() - epoch_);
-}
+canopen::Micros EngineThread::now() const { return std::chrono::duration_cast<canopen::Micros>(Clock::now() - epoch_); }
 
 void EngineThread::post(std::function<void()> task) { enqueue(std::move(task)); }
 
@@ -83,7 +80,8 @@ void EngineThread::waitForWork(std::unique_lock<std::mutex>& lock) {
   if (queue_.empty() && options_.idleSpin.count() > 0) {
     const canopen::Micros spinUntil = std::min(now() + options_.idleSpin, engine_.nextDeadline());
     lock.unlock();
-    for (std::uint32_t step = 0; !pending_.load(std::memory_order_acquire) && now() < spinUntil; ++step) spinPause(step);
+    for (std::uint32_t step = 0; !pending_.load(std::memory_order_acquire) && now() < spinUntil; ++step)
+      spinPause(step);
     lock.lock();
   }
   while (queue_.empty() && !stopping_) {
@@ -97,7 +95,8 @@ void EngineThread::waitForWork(std::unique_lock<std::mutex>& lock) {
     } else {
       // Close to the deadline: spin without the lock, watching for new work.
       lock.unlock();
-      for (std::uint32_t step = 0; now() < deadline && !pending_.load(std::memory_order_acquire); ++step) spinPause(step);
+      for (std::uint32_t step = 0; now() < deadline && !pending_.load(std::memory_order_acquire); ++step)
+        spinPause(step);
       lock.lock();
       return;
     }

@@ -10,7 +10,7 @@ namespace {
 using canopen::PdoConfig;
 using canopen::SdoAbort;
 
-constexpr std::uint32_t kValidityBits = 0x3FFFFFFF;  // bits 0..29: fixed while the object is valid
+constexpr std::uint32_t kValidityBits = 0x3FFFFFFF;   // bits 0..29: fixed while the object is valid
 constexpr std::uint32_t kExtendedFrame = 0x20000000;  // bit 29: a 29-bit CAN-ID
 constexpr std::uint32_t kBit30 = 0x40000000;
 

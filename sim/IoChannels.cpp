@@ -23,7 +23,8 @@ std::uint64_t IoChannels::digital(std::uint16_t index, unsigned groups) const {
 }
 
 void IoChannels::setDigital(std::uint16_t index, unsigned groups, std::uint64_t bits) {
-  for (unsigned g = 0; g < groups; ++g) od_.setUnsigned(index, static_cast<std::uint8_t>(g + 1), (bits >> (8 * g)) & 0xFF);
+  for (unsigned g = 0; g < groups; ++g)
+    od_.setUnsigned(index, static_cast<std::uint8_t>(g + 1), (bits >> (8 * g)) & 0xFF);
 }
 
 std::int16_t IoChannels::analog(std::uint16_t index, unsigned channels, unsigned channel) const {

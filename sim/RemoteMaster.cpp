@@ -28,7 +28,8 @@ std::string bytesText(const std::vector<std::uint8_t>& data) {
 std::string sdoText(const char* what, std::uint16_t index, const RemoteResult& r) {
   std::string text = std::string(what) + " " + objectText(index, 1, {});
   if (!r.ok) {
-    return text + " failed: " + std::string(canopen::describe(r.abort)) + " (" + hexText(canopen::code(r.abort), 8) + ")";
+    return text + " failed: " + std::string(canopen::describe(r.abort)) + " (" + hexText(canopen::code(r.abort), 8) +
+           ")";
   }
   return text + " = " + bytesText(r.data);
 }

@@ -35,8 +35,8 @@ struct RemoteMasterConfig {
   canopen::Micros rpdoPeriod = canopen::fromMillis(500);
   canopen::Micros rtrPeriod = canopen::fromMillis(2000);
   canopen::Micros rtrTimeout = canopen::fromMillis(100);  // below rtrPeriod
-  std::uint8_t rpdoBytes = 2;  // 1..8 (clamped): the device's RPDO1, 16 digital outputs
-  std::uint8_t rtrLength = 2;  // 0..8 (clamped): the device's TPDO1, 16 digital inputs
+  std::uint8_t rpdoBytes = 2;                             // 1..8 (clamped): the device's RPDO1, 16 digital outputs
+  std::uint8_t rtrLength = 2;                             // 0..8 (clamped): the device's TPDO1, 16 digital inputs
 };
 
 enum class RemoteRequest : std::uint8_t { SdoRead, SdoWrite, Rpdo, Rtr };

@@ -2,9 +2,9 @@
 
 #include <utility>
 
+#include "canopen/LittleEndian.h"
 #include "sim/CommunicationWriteRules.h"
 #include "sim/DeviceFaults.h"
-#include "canopen/LittleEndian.h"
 #include "sim/Patterns.h"
 
 namespace ostrel::sim {
@@ -138,7 +138,8 @@ void SimulatedIoDevice::installWriteRules() {
     return checkSyncCobIdWrite(static_cast<std::uint32_t>(canopen::fromLittleEndian(data)));
   });
   od_.setWriteHook(kEmcyCobId, [this](std::uint8_t, std::span<const std::uint8_t> data) {
-    return checkEmcyCobIdWrite(value32(kEmcyCobId, 0, PdoConfig::kInvalid), static_cast<std::uint32_t>(canopen::fromLittleEndian(data)));
+    return checkEmcyCobIdWrite(value32(kEmcyCobId, 0, PdoConfig::kInvalid),
+                               static_cast<std::uint32_t>(canopen::fromLittleEndian(data)));
   });
   installPdoRules(rpdos_, canopen::PdoDirection::Receive);
   installPdoRules(tpdos_, canopen::PdoDirection::Transmit);

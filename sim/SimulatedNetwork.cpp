@@ -6,7 +6,8 @@ namespace ostrel::sim {
 
 std::filesystem::path shippedEds() { return shippedFile(std::filesystem::path("eds") / "ostrel_io401.eds"); }
 
-SimulatedNetwork::SimulatedNetwork(runtime::EngineHost& host, const NetworkOptions& options, EventHook onEvent) : host_(host) {
+SimulatedNetwork::SimulatedNetwork(runtime::EngineHost& host, const NetworkOptions& options, EventHook onEvent)
+    : host_(host) {
   for (const std::uint8_t nodeId : options.devices) {
     auto eds = canopen::loadEds(options.eds, nodeId);
     if (!eds.ok()) {

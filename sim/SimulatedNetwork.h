@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "sim/DeviceEvent.h"
 #include "runtime/EngineHost.h"
+#include "sim/DeviceEvent.h"
 #include "sim/PlantMaster.h"
 #include "sim/RemoteMaster.h"
 #include "sim/SimulatedIoDevice.h"

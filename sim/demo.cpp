@@ -57,7 +57,8 @@ int main() {
     std::unique_ptr<canopen::SdoServer> server;
     device.call([&] {
       slave = std::make_unique<canopen::NmtSlave>(device.engine(), kDeviceId);
-      server = std::make_unique<canopen::SdoServer>(device.engine(), dictionary, canopen::SdoServerConfig::forNode(kDeviceId));
+      server = std::make_unique<canopen::SdoServer>(device.engine(), dictionary,
+                                                    canopen::SdoServerConfig::forNode(kDeviceId));
       slave->boot();
     });
 

@@ -193,8 +193,9 @@ std::optional<Options> parse(int argc, char** argv, int& exitCode) {
   }
   if (o.speedGiven && o.replay.empty()) return bad("--speed is the pace of a trace: give --replay FILE too");
   if (!o.replay.empty() && o.device.empty() && !o.nodesGiven)
-    return bad("--replay onto a private bus with no devices reaches nobody: give --slot N=plugin:interface or "
-               "--nodes");
+    return bad(
+        "--replay onto a private bus with no devices reaches nobody: give --slot N=plugin:interface or "
+        "--nodes");
   if (!o.replay.empty() && !o.nodesGiven) o.nodes.clear();  // the trace alone
   return o;
 }

@@ -235,12 +235,11 @@ QtCanBus::Opened QtCanBus::open(Options options) {
     if (plugin == QLatin1String("virtualcan")) QNetworkProxy::setApplicationProxy(QNetworkProxy::NoProxy);
     const QStringList installed = QCanBus::instance()->plugins();
     if (!installed.contains(plugin)) {
-      outcome.set_value("no Qt CAN plugin '" + plugin.toStdString() + "' (installed: " +
-                        installed.join(", ").toStdString() + ")");
+      outcome.set_value("no Qt CAN plugin '" + plugin.toStdString() +
+                        "' (installed: " + installed.join(", ").toStdString() + ")");
       return;
     }
-    bus->link_ =
-        new Link(*bus, plugin, interface, [&outcome](const std::string& error) { outcome.set_value(error); });
+    bus->link_ = new Link(*bus, plugin, interface, [&outcome](const std::string& error) { outcome.set_value(error); });
     bus->link_->attempt();
   });
   const std::string error = running ? outcome.get_future().get() : "the Qt I/O thread has stopped";
@@ -328,8 +327,8 @@ void QtCanBus::deliver(const Frame& frame) {
 }
 
 QtCanBus::Counters QtCanBus::counters() const {
-  return {counters_.received.load(), counters_.ignored.load(),     counters_.errorFrames.load(),
-          counters_.sent.load(),     counters_.refused.load(),     counters_.writeFailed.load(),
+  return {counters_.received.load(),   counters_.ignored.load(),      counters_.errorFrames.load(),
+          counters_.sent.load(),       counters_.refused.load(),      counters_.writeFailed.load(),
           counters_.reconnects.load(), counters_.unsentDropped.load()};
 }
 

@@ -40,21 +40,21 @@ class QtCanBus final : public Bus {
   static constexpr std::size_t kTransmitDepth = 1024;
 
   struct Options {
-    std::string device;             // "plugin:interface"
-    std::uint32_t bitrate_bps = 0;  // 0: leave the rate to the device; ignored by plugins without one
+    std::string device;                              // "plugin:interface"
+    std::uint32_t bitrate_bps = 0;                   // 0: leave the rate to the device; ignored by plugins without one
     std::chrono::milliseconds connectTimeout{5000};  // for open() and for each reconnection attempt
     std::chrono::milliseconds firstRetry{100};
     std::chrono::milliseconds longestRetry{2000};
   };
 
   struct Counters {
-    std::uint64_t received = 0;     // classic frames received (handed to the receiver, if any)
-    std::uint64_t ignored = 0;      // frames from the device that are no classic base frame
-    std::uint64_t errorFrames = 0;  // controller error frames (some change state())
-    std::uint64_t sent = 0;         // frames the device took for writing
-    std::uint64_t refused = 0;      // send() returned false: not connected or queue full
-    std::uint64_t writeFailed = 0;  // accepted by send(), then refused by the device: lost
-    std::uint64_t reconnects = 0;   // times the connection came back after a loss
+    std::uint64_t received = 0;       // classic frames received (handed to the receiver, if any)
+    std::uint64_t ignored = 0;        // frames from the device that are no classic base frame
+    std::uint64_t errorFrames = 0;    // controller error frames (some change state())
+    std::uint64_t sent = 0;           // frames the device took for writing
+    std::uint64_t refused = 0;        // send() returned false: not connected or queue full
+    std::uint64_t writeFailed = 0;    // accepted by send(), then refused by the device: lost
+    std::uint64_t reconnects = 0;     // times the connection came back after a loss
     std::uint64_t unsentDropped = 0;  // accepted by send(), then dropped by dropUnsent()
   };
 
@@ -109,8 +109,8 @@ class QtCanBus final : public Bus {
   BusReceiver* receiver_ = nullptr;
 
   struct AtomicCounters {
-    std::atomic<std::uint64_t> received{0}, ignored{0}, errorFrames{0}, sent{0}, refused{0},
-        writeFailed{0}, reconnects{0}, unsentDropped{0};
+    std::atomic<std::uint64_t> received{0}, ignored{0}, errorFrames{0}, sent{0}, refused{0}, writeFailed{0},
+        reconnects{0}, unsentDropped{0};
   } counters_;
 };
 

@@ -9,8 +9,8 @@
 #include <atomic>
 #include <cstdlib>
 #include <functional>
-#include <mutex>
 #include <future>
+#include <mutex>
 #include <utility>
 
 #include "log/Categories.h"
@@ -51,8 +51,9 @@ void refuseAnotherApplication() {
   const QCoreApplication* made = privateApplication.load();
   if (made == nullptr || QCoreApplication::instance() == made) return;
   QMessageLogger(nullptr, 0, nullptr, lcCan().categoryName())
-      .fatal("the program made its Qt application object after a Qt CAN bus had opened, for which the library "
-             "had made one of its own (Qt allows one): make the QApplication before the first bus opens");
+      .fatal(
+          "the program made its Qt application object after a Qt CAN bus had opened, for which the library "
+          "had made one of its own (Qt allows one): make the QApplication before the first bus opens");
 }
 
 // Before the first log line of a program without Qt, whichever thread says it, its application
@@ -96,7 +97,7 @@ void QtCanRuntime::loop(std::promise<void>& ready) {
     qAddPostRoutine(stopAtExit);
   }
   qCDebug(lcCan, madeApplication() ? "Qt CAN devices on a thread of their own, with an application object of ours"
-                                  : "Qt CAN devices on a thread of their own, with the program's application object");
+                                   : "Qt CAN devices on a thread of their own, with the program's application object");
   QEventLoop eventLoop;
   Wakeup context(mutex_, [this] { runPosted(); });
   context_ = &context;

@@ -19,8 +19,8 @@
 // The thread is stopped by exit handlers, before the plugins' own statics go away.
 
 #include <deque>
-#include <future>
 #include <functional>
+#include <future>
 #include <mutex>
 #include <set>
 #include <string>
@@ -67,8 +67,8 @@ class QtCanRuntime {
   QObject* context_ = nullptr;  // lives on the I/O thread; receives the wake-ups
   QEventLoop* loop_ = nullptr;
   std::mutex mutex_;
-  std::deque<Task> tasks_;  // guarded by mutex_
-  bool stopped_ = false;    // guarded by mutex_
+  std::deque<Task> tasks_;             // guarded by mutex_
+  bool stopped_ = false;               // guarded by mutex_
   std::set<std::string> devicesUsed_;  // I/O thread only
 };
 

@@ -14,15 +14,14 @@ QCanBusFrame toQt(const Frame& frame) {
     return remote;
   }
   const auto data = frame.data();
-  return QCanBusFrame(frame.id(), QByteArray(reinterpret_cast<const char*>(data.data()),
-                                             static_cast<qsizetype>(data.size())));
+  return QCanBusFrame(frame.id(),
+                      QByteArray(reinterpret_cast<const char*>(data.data()), static_cast<qsizetype>(data.size())));
 }
 
 std::optional<Frame> fromQt(const QCanBusFrame& frame) {
   const auto type = frame.frameType();
   if (type != QCanBusFrame::DataFrame && type != QCanBusFrame::RemoteRequestFrame) return std::nullopt;
-  if (!frame.isValid() || frame.hasExtendedFrameFormat() || frame.hasFlexibleDataRateFormat() ||
-      frame.hasLocalEcho())
+  if (!frame.isValid() || frame.hasExtendedFrameFormat() || frame.hasFlexibleDataRateFormat() || frame.hasLocalEcho())
     return std::nullopt;
   const QByteArray payload = frame.payload();
   if (payload.size() > static_cast<qsizetype>(kMaxDataLength)) return std::nullopt;

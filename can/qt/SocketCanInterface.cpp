@@ -106,8 +106,10 @@ SocketCanVerdict judgeSocketCan(const std::string& name, std::uint32_t bitrate_b
   const std::string cannot = "cannot set the bit rate to " + std::to_string(bitrate_bps) +
                              " (that needs CAP_NET_ADMIN and the interface down); ";
   const std::string fix = setRateCommand(name, bitrate_bps);
-  if (!now || !now->bitrate_bps) return {{}, cannot + "cannot tell the rate it has; if it differs, set it with: " + fix};
-  return {{}, cannot + "it runs at " + std::to_string(*now->bitrate_bps) + " as the system set it; set it with: " + fix};
+  if (!now || !now->bitrate_bps)
+    return {{}, cannot + "cannot tell the rate it has; if it differs, set it with: " + fix};
+  return {{},
+          cannot + "it runs at " + std::to_string(*now->bitrate_bps) + " as the system set it; set it with: " + fix};
 }
 
 }  // namespace ostrel::can

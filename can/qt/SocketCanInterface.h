@@ -18,7 +18,7 @@ namespace ostrel::can {
 struct SocketCanInterface {
   bool exists = false;
   bool up = false;
-  std::string kind;                           // "can", "vcan", "vxcan", ...; empty when it has none
+  std::string kind;                          // "can", "vcan", "vxcan", ...; empty when it has none
   std::optional<std::uint32_t> bitrate_bps;  // of a CAN controller, when the kernel tells it
 };
 

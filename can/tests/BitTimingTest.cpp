@@ -77,8 +77,7 @@ TEST(FrameBits, StayWithinTheStuffingBoundsForAnyFrame) {
   for (int i = 0; i < 20000; ++i) {
     std::array<std::uint8_t, 8> data{};
     // Mostly runs of one level: those are what need stuffing.
-    for (auto& byte : data)
-      byte = static_cast<std::uint8_t>(next() % 3 == 0 ? next() : 0xFF * (next() & 1U));
+    for (auto& byte : data) byte = static_cast<std::uint8_t>(next() % 3 == 0 ? next() : 0xFF * (next() & 1U));
     const auto length = static_cast<std::uint8_t>(next() % 9);
     const bool remote = next() % 8 == 0;
     const Frame frame = Frame::fromParts(static_cast<std::uint16_t>(next()), data, length, remote);

@@ -34,7 +34,8 @@ TEST(FrameTest, CandumpNotationRoundTrips) {
     EXPECT_EQ(f->toString(), text);
   }
   EXPECT_EQ(Frame::parse("181#0a0B")->toString(), "181#0A0B");
-  for (const char* bad : {"", "#01", "800#", "1G1#00", "181#0", "181#010203040506070809", "181#R9", "181#zz", "0181#00", "12345#00"})
+  for (const char* bad :
+       {"", "#01", "800#", "1G1#00", "181#0", "181#010203040506070809", "181#R9", "181#zz", "0181#00", "12345#00"})
     EXPECT_FALSE(Frame::parse(bad)) << bad;
 }
 

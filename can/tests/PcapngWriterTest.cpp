@@ -24,6 +24,7 @@ std::string hex(const std::string& bytes) {
 
 // Section header: magic, length 52, byte-order magic, version 1.0, unknown section length,
 // shb_userappl "Ostrel Console", end of options, length again.
+// clang-format off
 const std::string kSection =
     "0a0d0d0a" "34000000" "4d3c2b1a" "0100" "0000" "ffffffffffffffff"
     "0400" "0e00" "4f737472656c20436f6e736f6c65" "0000" "00000000" "34000000";
@@ -33,6 +34,7 @@ std::string interface(const char* nameHex) {
   return std::string("01000000" "24000000" "e300" "0000" "00000000" "0200" "0500") + nameHex + "000000" +
          "00000000" "24000000";
 }
+// clang-format on
 const std::string kSlot0 = interface("736c6f7430");
 const std::string kSlot3 = interface("736c6f7433");
 
@@ -46,6 +48,7 @@ struct Step {
 TEST(PcapngWriter, WritesTheBlocksOfEachFrame) {
   // Enhanced packet: type 6, length 48, interface, timestamp high and low words in microseconds,
   // captured and original length 16, the SocketCAN frame, length again.
+  // clang-format off
   const std::vector<Step> steps{
       {microseconds{1'000'002}, "slot0", "181#0102",
        kSection + kSlot0 + "06000000" "30000000" "00000000" "00000000" "42420f00" "10000000" "10000000"
@@ -61,6 +64,7 @@ TEST(PcapngWriter, WritesTheBlocksOfEachFrame) {
        "06000000" "30000000" "00000000" "00000000" "08000000" "10000000" "10000000"
        "00000000" "00" "000000" "0000000000000000" "30000000"},
   };
+  // clang-format on
   PcapngWriter writer;
   for (const Step& s : steps)
     EXPECT_EQ(hex(writer.frame(s.at, s.interface, *Frame::parse(s.frame))), s.blocks) << s.frame;

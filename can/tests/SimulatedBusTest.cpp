@@ -18,9 +18,7 @@ using namespace std::chrono_literals;
 using namespace test;
 using Time = SimulatedBus::Time;
 
-Time wire(std::string_view candump, std::uint32_t bitrate_bps) {
-  return frameTime(parsed(candump), bitrate_bps);
-}
+Time wire(std::string_view candump, std::uint32_t bitrate_bps) { return frameTime(parsed(candump), bitrate_bps); }
 
 TEST(SimulatedBus, FansOutInSendOrderAndNeverBackToTheSender) {
   SimulatedBus bus;
@@ -69,8 +67,7 @@ TEST(SimulatedBus, AnswersSentFromACallbackArriveInTheSameRun) {
       {0, {{0ns, "700#05"}, {0ns, "581#4000100000000000"}}},
       // With timing the answer is queued as the request completes, in time for the next
       // arbitration, and beats the heartbeat that has waited since the start.
-      {kRate,
-       {{answerDue, "581#4000100000000000"}, {answerDue + wire("700#05", kRate), "700#05"}}},
+      {kRate, {{answerDue, "581#4000100000000000"}, {answerDue + wire("700#05", kRate), "700#05"}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.bitrate_bps);
@@ -121,8 +118,7 @@ TEST(SimulatedBus, FrameTimeFollowsTheBitRate) {
     std::uint32_t bitrate_bps;
     Time oneFrame;
   };
-  for (const Case c : {Case{10'000, 5300us}, Case{125'000, 424us}, Case{800'000, 66250ns},
-                       Case{1'000'000, 53us}}) {
+  for (const Case c : {Case{10'000, 5300us}, Case{125'000, 424us}, Case{800'000, 66250ns}, Case{1'000'000, 53us}}) {
     SCOPED_TRACE(c.bitrate_bps);
     SimulatedBus bus({.bitrate_bps = c.bitrate_bps});
     Node a(bus);
@@ -147,11 +143,17 @@ TEST(SimulatedBus, FaultHooksDropDelayAndCorrupt) {
     std::uint64_t dropped;
   };
   const Case cases[] = {
-      {"a dropped frame still takes its time on the wire", kRate, WireFault::drop(),
-       {{wire("181#01", kRate) + wire("182#02", kRate), "182#02"}}, 1},
+      {"a dropped frame still takes its time on the wire",
+       kRate,
+       WireFault::drop(),
+       {{wire("181#01", kRate) + wire("182#02", kRate), "182#02"}},
+       1},
       {"a delayed frame is overtaken", 0, WireFault::delayBy(1ms), {{0ns, "182#02"}, {1ms, "181#01"}}, 0},
-      {"a corrupted frame arrives as its replacement", 0, WireFault::corrupt(parsed("181#FF")),
-       {{0ns, "181#FF"}, {0ns, "182#02"}}, 0},
+      {"a corrupted frame arrives as its replacement",
+       0,
+       WireFault::corrupt(parsed("181#FF")),
+       {{0ns, "181#FF"}, {0ns, "182#02"}},
+       0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -173,8 +175,8 @@ TEST(SimulatedBus, ControllerStatesGateSendingAndReceiving) {
     BusState state;
     bool works;
   };
-  for (const Case c : {Case{BusState::ErrorPassive, true}, Case{BusState::BusOff, false},
-                       Case{BusState::Disconnected, false}}) {
+  for (const Case c :
+       {Case{BusState::ErrorPassive, true}, Case{BusState::BusOff, false}, Case{BusState::Disconnected, false}}) {
     SCOPED_TRACE(toString(c.state));
     SimulatedBus bus;
     Node a(bus);

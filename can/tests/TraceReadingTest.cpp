@@ -14,7 +14,9 @@ namespace {
 
 using std::chrono::microseconds;
 
-RecordedFrame recorded(std::int64_t micros, const char* candump) { return {microseconds{micros}, *Frame::parse(candump)}; }
+RecordedFrame recorded(std::int64_t micros, const char* candump) {
+  return {microseconds{micros}, *Frame::parse(candump)};
+}
 
 TEST(CandumpLog, ReadsTheLinesTheTraceWrites) {
   const std::string text =
@@ -25,10 +27,9 @@ TEST(CandumpLog, ReadsTheLinesTheTraceWrites) {
       "(1718000001.999999) slot0 000#";  // the last line may lack its newline
   const TraceReading r = parseCandumpLog(text, "t.log");
   ASSERT_TRUE(r.ok()) << r.error;
-  EXPECT_EQ(r.frames, (std::vector<RecordedFrame>{recorded(1718000000000001, "181#0102"),
-                                                  recorded(1718000000250000, "701#R"),
-                                                  recorded(0, "7FF#1122334455667788"),
-                                                  recorded(1718000001999999, "000#")}));
+  EXPECT_EQ(r.frames,
+            (std::vector<RecordedFrame>{recorded(1718000000000001, "181#0102"), recorded(1718000000250000, "701#R"),
+                                        recorded(0, "7FF#1122334455667788"), recorded(1718000001999999, "000#")}));
 }
 
 TEST(CandumpLog, RefusesAMalformedLineByItsNumber) {
@@ -88,6 +89,7 @@ TEST(PcapngReader, ReadsBackWhatTheWriterWrites) {
 // A section written on a big-endian host, with nanosecond timestamps (if_tsresol 9), a block of a
 // type this reader skips, and a frame captured without its padding bytes.
 TEST(PcapngReader, ReadsBigEndianSectionsTimeResolutionsAndSkipsOtherBlocks) {
+  // clang-format off
   const std::string bytes = std::string(
       // section header, no options
       "\x0A\x0D\x0D\x0A" "\x00\x00\x00\x1C" "\x1A\x2B\x3C\x4D" "\x00\x01\x00\x00"
@@ -116,6 +118,7 @@ TEST(PcapngReader, RefusesWhatIsNotAClassicCanCaptureNamingTheByteOffset) {
     s.replace(at, bytes.size(), bytes);
     return s;
   };
+  // clang-format on
   struct Case {
     const char* what;
     std::string bytes;

@@ -143,6 +143,7 @@ TEST(EdsValues, OutOfRangeOrMalformedNamesTheValueLine) {
 
 // The same object, written the ways different tools write it.
 TEST(EdsSyntax, CaseSpacingLineEndsAndCommentsAreTolerated) {
+  // clang-format off
   const std::string variants[] = {
       lines({"[OptionalObjects]", "SupportedObjects=1", "1=0x2000", "[2000]", "ObjectType=0x7", "DataType=0x0006",
              "AccessType=rw", "DefaultValue=0x1234", "PDOMapping=1"}),
@@ -156,6 +157,7 @@ TEST(EdsSyntax, CaseSpacingLineEndsAndCommentsAreTolerated) {
              "AccessType=rwr", "DefaultValue=0x1234", "PDOMapping=1", "[ManufacturerObjects]", "SupportedObjects=0",
              "[3000]", "DataType=0x0099"}),  // listed nowhere: not read
   };
+  // clang-format on
   for (const std::string& text : variants) {
     const EdsResult r = parseDevice(text, 1);
     ASSERT_TRUE(r.ok()) << text << "\n" << r.error().message;
@@ -203,22 +205,24 @@ TEST(EdsSyntax, LongSectionsReadLikeShortOnes) {
 }
 
 TEST(EdsSyntax, AccessTypesAndObjectKinds) {
+  // clang-format off
   const std::pair<std::string_view, Access> accesses[] = {
       {"ro", Access::ReadOnly}, {"WO", Access::WriteOnly}, {"rw", Access::ReadWrite},
       {"RWR", Access::ReadWrite}, {"rww", Access::ReadWrite}, {"Const", Access::Const}};
+  // clang-format on
   for (const auto& [text, access] : accesses) {
     const EdsResult r = parseDevice(lines({"[OptionalObjects]", "SupportedObjects=1", "1=0x2000", "[2000]",
-                                        "DataType=0x0005", "AccessType=" + std::string(text)}),
-                                 1);
+                                           "DataType=0x0005", "AccessType=" + std::string(text)}),
+                                    1);
     ASSERT_TRUE(r.ok()) << text;
     EXPECT_EQ(r.device().dictionary.find(0x2000, 0)->access, access) << text;
   }
 
   // A DOMAIN object needs no DataType and no value; a DEFTYPE is read like a VAR.
-  const EdsResult r = parseDevice(lines({"[OptionalObjects]", "SupportedObjects=2", "1=0x1F50", "2=0x0007",
-                                      "[1F50]", "ObjectType=0x2", "AccessType=wo", "[0007]", "ObjectType=0x5",
-                                      "DataType=0x0007", "AccessType=ro", "DefaultValue=32"}),
-                               1);
+  const EdsResult r = parseDevice(
+      lines({"[OptionalObjects]", "SupportedObjects=2", "1=0x1F50", "2=0x0007", "[1F50]", "ObjectType=0x2",
+             "AccessType=wo", "[0007]", "ObjectType=0x5", "DataType=0x0007", "AccessType=ro", "DefaultValue=32"}),
+      1);
   ASSERT_TRUE(r.ok()) << r.error().message;
   EXPECT_EQ(r.device().dictionary.find(0x1F50, 0)->type, DataType::Domain);
   EXPECT_TRUE(r.device().dictionary.find(0x1F50, 0)->value.empty());
@@ -226,6 +230,7 @@ TEST(EdsSyntax, AccessTypesAndObjectKinds) {
 }
 
 TEST(EdsSyntax, DcfParameterValueWinsOverDefaultValue) {
+  // clang-format off
   const EdsResult r = parseDevice(lines({"[DeviceComissioning]", "NodeID=0x10", "Baudrate=250", "[OptionalObjects]",
                                       "SupportedObjects=2", "1=0x1017", "2=0x1800", "[1017]", "DataType=0x0006",
                                       "AccessType=rw", "ParameterValue=500", "DefaultValue=0", "[1800]",
@@ -234,18 +239,19 @@ TEST(EdsSyntax, DcfParameterValueWinsOverDefaultValue) {
                                       "AccessType=rw", "DefaultValue=$NODEID+0x180",
                                       "ParameterValue=0x181+$NODEID", "Denotation=renamed"}),
                                0x10);
+  // clang-format on
   ASSERT_TRUE(r.ok()) << r.error().message;
   EXPECT_EQ(valueOf(r, 0x1017, 0), (Bytes{0xF4, 0x01}));
   EXPECT_EQ(valueOf(r, 0x1800, 1), (Bytes{0x91, 0x01, 0x00, 0x00}));
 }
 
 TEST(EdsSyntax, CompactSubObjTakesValuesAndNamesFromItsTables) {
-  const EdsResult r = parseDevice(lines({"[OptionalObjects]", "SupportedObjects=1", "1=0x1003", "[1003]",
-                                      "ParameterName=Pre-defined error field", "ObjectType=0x8", "DataType=0x0007",
-                                      "AccessType=ro", "DefaultValue=0x1000", "PDOMapping=0", "CompactSubObj=4",
-                                      "[1003Value]", "NrOfEntries=2", "1=0x8130", "3=$NODEID+0x80", "[1003Name]",
-                                      "NrOfEntries=1", "2=Second error"}),
-                               3);
+  const EdsResult r =
+      parseDevice(lines({"[OptionalObjects]", "SupportedObjects=1", "1=0x1003", "[1003]",
+                         "ParameterName=Pre-defined error field", "ObjectType=0x8", "DataType=0x0007", "AccessType=ro",
+                         "DefaultValue=0x1000", "PDOMapping=0", "CompactSubObj=4", "[1003Value]", "NrOfEntries=2",
+                         "1=0x8130", "3=$NODEID+0x80", "[1003Name]", "NrOfEntries=1", "2=Second error"}),
+                  3);
   ASSERT_TRUE(r.ok()) << r.error().message;
   const ObjectDictionary& od = r.device().dictionary;
   EXPECT_EQ(od.size(), 5 + kMandatoryEntries);
@@ -274,6 +280,7 @@ TEST(EdsErrors, EachNamesTheLineAndWhatIsWrong) {
     std::string_view says;
   };
   const std::string list = lines({"[OptionalObjects]", "SupportedObjects=1", "1=0x2000"});  // lines 1-3
+  // clang-format off
   const Case cases[] = {
       {"unknown DataType", list + lines({"[2000]", "DataType=0x0099", "AccessType=rw"}), EdsErrorKind::BadEntry, 5,
        "unknown DataType '0x0099'"},
@@ -334,6 +341,7 @@ TEST(EdsErrors, EachNamesTheLineAndWhatIsWrong) {
       {"line too long", lines({"[FileInfo]", "Description=" + std::string(kEdsMaxLineLength, 'x')}),
        EdsErrorKind::TooLarge, 2, "longer than 4096"},
   };
+  // clang-format on
   for (const Case& c : cases) {
     const EdsResult r = parseDevice(c.text, 1);
     ASSERT_FALSE(r.ok()) << c.name;
@@ -406,6 +414,7 @@ TEST(EdsRequired, TextsThatAreNoEdsAreRefusedWithTheReason) {
 TEST(EdsRequired, WhatEveryDeviceHasIsEnough) {
   const std::string device = std::string(kDeviceInfo);
   const std::string mandatory = std::string(kMandatoryList) + std::string(kMandatoryObjects);
+  // clang-format off
   const std::pair<std::string, std::string> texts[] = {
       {"device info and the mandatory objects", device + mandatory},
       {"identity listed as optional, as before it was mandatory",
@@ -419,6 +428,7 @@ TEST(EdsRequired, WhatEveryDeviceHasIsEnough) {
        device + mandatory + lines({"[OptionalObjects]", "SupportedObjects=0", "[1800]", "DataType=0x0099"})},
       {"a DCF", lines({"[DeviceComissioning]", "NodeID=5", "Baudrate=125"}) + device + mandatory},
   };
+  // clang-format on
   for (const auto& [name, text] : texts) {
     const EdsResult r = parseEds(text, 5);
     ASSERT_TRUE(r.ok()) << name << ": " << r.error().message;

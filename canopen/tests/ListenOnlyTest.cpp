@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include "canopen/EmcyConsumer.h"
-#include "runtime/LoopbackNetwork.h"
 #include "canopen/NmtMaster.h"
 #include "canopen/NodeSupervisor.h"
 #include "canopen/Rpdo.h"
@@ -11,6 +10,7 @@
 #include "canopen/SdoServer.h"
 #include "canopen/SyncProducer.h"
 #include "canopen/Tpdo.h"
+#include "runtime/LoopbackNetwork.h"
 
 namespace ostrel::canopen {
 namespace {

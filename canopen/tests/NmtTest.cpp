@@ -1,9 +1,9 @@
 // NMT master commands against our NMT slave, byte for byte, and the slave's state machine.
 #include <gtest/gtest.h>
 
-#include "runtime/LoopbackNetwork.h"
 #include "canopen/NmtMaster.h"
 #include "canopen/NmtSlave.h"
+#include "runtime/LoopbackNetwork.h"
 
 namespace ostrel::canopen {
 namespace {

@@ -1,10 +1,10 @@
 // Heartbeat consumer and node guarding master against our NMT slave and hand-written peers.
 #include <gtest/gtest.h>
 
-#include "runtime/LoopbackNetwork.h"
 #include "canopen/NmtMaster.h"
 #include "canopen/NmtSlave.h"
 #include "canopen/NodeSupervisor.h"
+#include "runtime/LoopbackNetwork.h"
 
 namespace ostrel::canopen {
 namespace {
@@ -38,13 +38,13 @@ TEST_F(SupervisionFixture, HeartbeatStatesAndLossAfterConsumerTime) {
   EXPECT_TRUE(events.empty());
 
   slave.setHeartbeatPeriod(100);
-  slave.boot();                     // at 1.0 s
+  slave.boot();  // at 1.0 s
   net.runFor(350ms);
   EXPECT_EQ(supervisor.state(), NmtState::PreOperational);
-  slave.setHeartbeatPeriod(0);      // the node falls silent after its heartbeat at 1.3 s
+  slave.setHeartbeatPeriod(0);  // the node falls silent after its heartbeat at 1.3 s
   net.runFor(1s);
   EXPECT_TRUE(supervisor.lost());
-  slave.setHeartbeatPeriod(100);    // and comes back at 2.45 s
+  slave.setHeartbeatPeriod(100);  // and comes back at 2.45 s
   net.runFor(100ms);
   EXPECT_FALSE(supervisor.lost());
 
@@ -56,11 +56,13 @@ TEST_F(SupervisionFixture, HeartbeatStatesAndLossAfterConsumerTime) {
 
 TEST_F(SupervisionFixture, HeartbeatCodesOutsideTheStateSetAreIgnored) {
   supervisor.superviseHeartbeat(0ms);
-  for (const char* text : {"70A#05", "70A#03", "70A#85", "70A#", "70A#R1", "70A#7F00"}) net.inject(*can::Frame::parse(text));
+  for (const char* text : {"70A#05", "70A#03", "70A#85", "70A#", "70A#R1", "70A#7F00"})
+    net.inject(*can::Frame::parse(text));
   net.settle();
   EXPECT_EQ(supervisor.state(), NmtState::PreOperational);
   // 05 then 7F; 03, 85, the empty frame and the RTR change nothing.
-  EXPECT_EQ(events, (std::vector<Recorded>{{SupervisionEvent::StateChanged, 0ms}, {SupervisionEvent::StateChanged, 0ms}}));
+  EXPECT_EQ(events,
+            (std::vector<Recorded>{{SupervisionEvent::StateChanged, 0ms}, {SupervisionEvent::StateChanged, 0ms}}));
 }
 
 TEST_F(SupervisionFixture, GuardingPollsAndFollowsTheToggle) {
@@ -137,7 +139,8 @@ TEST(NodeSupervisorHookTest, AHookMayDestroyItsSupervisor) {
   net.runFor(1s);
   supervisor = std::make_unique<NodeSupervisor>(master, 0x0B, [&](std::uint8_t, SupervisionEvent e, Micros) {
     seen.push_back(e);
-    if (e == SupervisionEvent::HeartbeatLost) supervisor->superviseHeartbeat(50ms);  // reconfigured: the loss is not reported again
+    if (e == SupervisionEvent::HeartbeatLost)
+      supervisor->superviseHeartbeat(50ms);  // reconfigured: the loss is not reported again
     if (e == SupervisionEvent::Resumed) supervisor.reset();
   });
   supervisor->superviseHeartbeat(50ms);

@@ -11,6 +11,7 @@ TEST(PdoConfig, CobIdsARunningPdoCanUse) {
     bool usable;
   };
   // The edges of every CiA 301 restricted CAN-ID range, and the frame-format bits.
+  // clang-format off
   const Case cases[] = {
       {0x000, false}, {0x07F, false}, {0x080, true},  {0x100, true},  {0x101, false}, {0x180, false},
       {0x181, true},  {0x580, true},  {0x581, false}, {0x5FF, false}, {0x600, true},  {0x601, false},
@@ -22,6 +23,7 @@ TEST(PdoConfig, CobIdsARunningPdoCanUse) {
       {0x00000981, false},  // bit 11 without bit 29
       {0x10000181, false},  // bit 28 without bit 29
   };
+  // clang-format on
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << std::hex << c.cobId);
     EXPECT_EQ(checkPdoCobId(c.cobId), c.usable ? SdoAbort::None : SdoAbort::InvalidValue);

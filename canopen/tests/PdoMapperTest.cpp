@@ -34,7 +34,8 @@ std::vector<PdoMapping> mappingOf(std::initializer_list<std::uint32_t> raw) {
 class PdoMapperTest : public ::testing::Test {
  protected:
   PdoMapperTest() {
-    for (std::uint8_t sub = 1; sub <= 3; ++sub) od.addUnsigned(0x2000, sub, DataType::Boolean, Access::ReadWrite, 0, true);
+    for (std::uint8_t sub = 1; sub <= 3; ++sub)
+      od.addUnsigned(0x2000, sub, DataType::Boolean, Access::ReadWrite, 0, true);
     od.addUnsigned(0x2001, 1, DataType::Unsigned16, Access::ReadWrite, 0, true);
     od.addUnsigned(0x2001, 2, DataType::Unsigned16, Access::ReadWrite, 0, true);
     od.addUnsigned(0x2002, 1, DataType::Unsigned8, Access::ReadWrite, 0, true);
@@ -84,7 +85,8 @@ TEST_F(PdoMapperTest, RefusesInvalidMappingsAndKeepsThePreviousOne) {
 
 TEST_F(PdoMapperTest, AcceptsExactlySixtyFourBitsAndEmptyMappings) {
   PdoMapper mapper;
-  EXPECT_EQ(mapper.compile(od, mappingOf({0x20030120, 0x20010110, 0x00060010}), PdoDirection::Transmit), SdoAbort::None);
+  EXPECT_EQ(mapper.compile(od, mappingOf({0x20030120, 0x20010110, 0x00060010}), PdoDirection::Transmit),
+            SdoAbort::None);
   EXPECT_EQ(mapper.frameBytes(), 8);
   EXPECT_EQ(mapper.compile(od, {}, PdoDirection::Transmit), SdoAbort::None);
   EXPECT_EQ(mapper.frameBytes(), 0);
@@ -100,9 +102,13 @@ struct PackingCase {
 const std::vector<PackingCase>& packingCases() {
   static const std::vector<PackingCase> cases = {
       {"three 1-bit booleans", mappingOf({0x20000101, 0x20000201, 0x20000301}), {1, 0, 1}, "05"},
-      {"two 12-bit entries and a byte", mappingOf({0x2001010C, 0x2001020C, 0x20020108}), {0xABC, 0xDEF, 0x12},
+      {"two 12-bit entries and a byte",
+       mappingOf({0x2001010C, 0x2001020C, 0x20020108}),
+       {0xABC, 0xDEF, 0x12},
        "BCFADE12"},
-      {"32-bit, dummy byte, 16-bit", mappingOf({0x20030120, 0x00050008, 0x20010110}), {0x11223344, 0xBEEF},
+      {"32-bit, dummy byte, 16-bit",
+       mappingOf({0x20030120, 0x00050008, 0x20010110}),
+       {0x11223344, 0xBEEF},
        "4433221100EFBE"},
       {"32-bit at bit 1", mappingOf({0x20000101, 0x20030120}), {1, 0x80000001}, "0300000001"},
       {"64-bit", mappingOf({0x20040140}), {0x0102030405060708}, "0807060504030201"},

@@ -4,9 +4,9 @@
 #include <vector>
 
 #include "canopen/EmcyProducer.h"
-#include "runtime/LoopbackNetwork.h"
 #include "canopen/Rpdo.h"
 #include "canopen/SyncConsumer.h"
+#include "runtime/LoopbackNetwork.h"
 
 namespace ostrel::canopen {
 namespace {

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "runtime/LoopbackNetwork.h"
 #include "canopen/SyncConsumer.h"
 #include "canopen/Tpdo.h"
+#include "runtime/LoopbackNetwork.h"
 
 namespace ostrel::canopen {
 namespace {
@@ -59,8 +59,8 @@ struct SyncCase {
   const char* name;
   std::uint8_t type;
   std::uint8_t syncStart;
-  std::uint8_t counterOverflow;  // 0: SYNC frames without counter
-  std::set<int> triggeredBefore; // SYNC numbers before which the application raises an event
+  std::uint8_t counterOverflow;   // 0: SYNC frames without counter
+  std::set<int> triggeredBefore;  // SYNC numbers before which the application raises an event
   int syncs;
   std::vector<std::string> expected;
 };
@@ -91,7 +91,8 @@ TEST_F(PdoTransmitTest, SynchronousTypesCountSyncs) {
       input(static_cast<std::uint16_t>(n));
       if (c.triggeredBefore.count(n) != 0) tpdo.trigger();
       char syncFrame[8] = "080#";
-      if (c.counterOverflow != 0) std::snprintf(syncFrame, sizeof syncFrame, "080#%02X", (n - 1) % c.counterOverflow + 1);
+      if (c.counterOverflow != 0)
+        std::snprintf(syncFrame, sizeof syncFrame, "080#%02X", (n - 1) % c.counterOverflow + 1);
       receive(syncFrame);
     }
     EXPECT_EQ(sent(), c.expected);

@@ -13,8 +13,8 @@ namespace ostrel::test {
 
 struct ScratchFolder : ::testing::Test {
   const std::filesystem::path dir =
-      std::filesystem::temp_directory_path() / ("ostrel-" + std::to_string(::getpid()) + "-" +
-                                                ::testing::UnitTest::GetInstance()->current_test_info()->name());
+      std::filesystem::temp_directory_path() /
+      ("ostrel-" + std::to_string(::getpid()) + "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
   void SetUp() override { std::filesystem::create_directories(dir); }
   void TearDown() override { std::filesystem::remove_all(dir); }
   std::filesystem::path write(const std::string& name, std::string_view text) {

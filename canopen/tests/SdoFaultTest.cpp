@@ -8,12 +8,12 @@
 #include <string>
 #include <vector>
 
-#include "runtime/LoopbackNetwork.h"
 #include "canopen/ObjectDictionary.h"
 #include "canopen/SdoClient.h"
 #include "canopen/SdoServer.h"
 #include "canopen/tests/BytePattern.h"
 #include "canopen/tests/SdoServices.h"
+#include "runtime/LoopbackNetwork.h"
 
 namespace ostrel::canopen {
 namespace {
@@ -35,7 +35,6 @@ struct Step {
 Step peer(std::string frame) { return {Step::Kind::Peer, std::move(frame)}; }
 Step ours(std::string frame) { return {Step::Kind::Ours, std::move(frame)}; }
 Step after(Micros wait) { return {Step::Kind::Wait, {}, wait}; }
-
 
 // Client and server of node 5, each allowing at most 20 bytes of received data; the server asks
 // for sub-blocks of 4 segments.
@@ -95,7 +94,8 @@ struct SdoFault : ::testing::Test {
     start(Service::Upload, 0x2010, 0, {});
     net.settle();
     Wire expected;
-    if (probe != nullptr) expected = {std::string("605#40") + probe + "00000000", std::string("585#80") + probe + "00000206"};
+    if (probe != nullptr)
+      expected = {std::string("605#40") + probe + "00000000", std::string("585#80") + probe + "00000206"};
     expected.insert(expected.end(), {"605#4010200000000000", "585#4F1020005A000000"});
     EXPECT_EQ(net.takeWire(), expected);
     ASSERT_TRUE(result.has_value());
@@ -125,6 +125,7 @@ TEST_F(SdoFault, ClientAgainstMisbehavingServer) {
     bool byPeer;
     Bytes uploaded;  // on success
   };
+  // clang-format off
   const Case cases[] = {
       {"toggle bit of an upload segment", Service::Upload, 0x2002, 0, {},
        {ours("605#4002200000000000"), peer("585#410220000A000000"), ours("605#6000000000000000"),
@@ -214,6 +215,7 @@ TEST_F(SdoFault, ClientAgainstMisbehavingServer) {
        {ours("605#4000200100000000"), peer("585#R"), peer("585#43002001785634")},
        SdoAbort::None, false, {0x78, 0x56, 0x34, 0x00}},
   };
+  // clang-format on
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     device.setNmtState(NmtState::Stopped);  // the real server keeps out of the conversation
@@ -247,6 +249,7 @@ TEST_F(SdoFault, LateAnswersNeverPassForTheNextTransfer) {
     Bytes uploaded;
     const char* nextProbe;  // of the transfer after
   };
+  // clang-format off
   const Case cases[] = {
       {"a late write confirmation", Service::Download, Service::Download, {0x11},
        {ours("605#4000100000000000"), peer("585#6000200100000000"), peer("585#4300100091010F00"),
@@ -268,6 +271,7 @@ TEST_F(SdoFault, LateAnswersNeverPassForTheNextTransfer) {
        {ours("605#4000100000000000"), after(1000ms), ours("605#8000100000000405")},
        SdoAbort::Timeout, {}, "181001"},
   };
+  // clang-format on
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     device.setNmtState(NmtState::Stopped);  // the real server keeps out of the conversation
@@ -304,9 +308,10 @@ TEST_F(SdoFault, AProbeObjectOwedEarlierAnswersWaitsForItsOwn) {
   result.reset();
   start(Service::Upload, 0x2000, 1, {});
   net.settle();
-  const Wire expected = play({ours("605#4000100000000000"), peer("585#4F00200110000000"), peer("585#4300100011111111"),
-                              peer("585#4301181022222222"), peer("585#8002181000000206"), peer("585#8003181000000206"),
-                              peer("585#4300100055555555"), ours("605#4000200100000000"), peer("585#4F00200133000000")});
+  const Wire expected =
+      play({ours("605#4000100000000000"), peer("585#4F00200110000000"), peer("585#4300100011111111"),
+            peer("585#4301181022222222"), peer("585#8002181000000206"), peer("585#8003181000000206"),
+            peer("585#4300100055555555"), ours("605#4000200100000000"), peer("585#4F00200133000000")});
   EXPECT_EQ(net.wire(), expected);
   ASSERT_TRUE(result.has_value());
   EXPECT_EQ(result->abort, SdoAbort::None);
@@ -325,6 +330,7 @@ TEST_F(SdoFault, ServerAgainstMisbehavingClient) {
     std::vector<Step> script;
     Stored stored;  // an object's value afterwards
   };
+  // clang-format off
   const Case cases[] = {
       {"toggle bit of a download segment",
        {peer("605#210220000A000000"), ours("585#6002200000000000"), peer("605#1001020304050607"),
@@ -414,6 +420,7 @@ TEST_F(SdoFault, ServerAgainstMisbehavingClient) {
         ours("585#8000200101000405")},
        untouched},
   };
+  // clang-format on
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     objects.add(0x2002, 0, DataType::Domain, Access::ReadWrite, pattern(10));
@@ -465,8 +472,8 @@ TEST_F(SdoFault, SilentServerWhileStoppedOrListeningOnly) {
     silent(true);
     // Neither the segment nor a new expedited download is taken, and the timeout passes quietly.
     play({peer("605#0001020304050607"), peer("605#2F022000AA000000"), after(2s)});
-    EXPECT_EQ(net.wire(), (Wire{"605#210220000A000000", "585#6002200000000000", "605#0001020304050607",
-                                "605#2F022000AA000000"}));
+    EXPECT_EQ(net.wire(),
+              (Wire{"605#210220000A000000", "585#6002200000000000", "605#0001020304050607", "605#2F022000AA000000"}));
     EXPECT_EQ(objects.find(0x2002, 0)->value, pattern(10));
     EXPECT_FALSE(server.busy());
     silent(false);

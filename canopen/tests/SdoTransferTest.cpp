@@ -7,12 +7,12 @@
 #include <string>
 #include <vector>
 
-#include "runtime/LoopbackNetwork.h"
 #include "canopen/ObjectDictionary.h"
 #include "canopen/SdoClient.h"
 #include "canopen/SdoServer.h"
 #include "canopen/tests/BytePattern.h"
 #include "canopen/tests/SdoServices.h"
+#include "runtime/LoopbackNetwork.h"
 
 namespace ostrel::canopen {
 namespace {
@@ -75,6 +75,7 @@ struct Golden {
 };
 
 TEST(SdoTransfer, EveryServiceFrameByFrame) {
+  // clang-format off
   const Golden cases[] = {
       {"expedited upload, 4 bytes", Service::Upload, 0x2000, 1, {0x78, 0x56, 0x34, 0x12}, 127, 0,
        {"605#4000200100000000", "585#4300200178563412"}},
@@ -120,6 +121,7 @@ TEST(SdoTransfer, EveryServiceFrameByFrame) {
        {"605#A40220007F090000", "585#C60220000A000000", "605#A300000000000000", "585#0101020304050607",
         "585#8208090A00000000", "605#A2027F0000000000", "585#D14BCD0000000000", "605#A100000000000000"}},
   };
+  // clang-format on
   for (const Golden& c : cases) {
     SCOPED_TRACE(c.name);
     Link link(c.blockSize, c.switchThreshold);
@@ -209,6 +211,7 @@ struct LostFrameCase {
 };
 
 TEST(SdoTransfer, LostBlockSegmentIsAcknowledgedAndResent) {
+  // clang-format off
   const LostFrameCase cases[] = {
       {"download, segment 2", Service::DownloadBlock, "605#0208090A0B0C0D0E",
        {"605#C602200014000000", "585#A40220007F000000", "605#0101020304050607", "605#830F101112131400",
@@ -228,6 +231,7 @@ TEST(SdoTransfer, LostBlockSegmentIsAcknowledgedAndResent) {
         "585#830F101112131400", "605#A2007F0000000000", "585#0101020304050607", "585#0208090A0B0C0D0E",
         "585#830F101112131400", "605#A2037F0000000000", "585#C5D3EA0000000000", "605#A100000000000000"}},
   };
+  // clang-format on
   for (const LostFrameCase& c : cases) {
     SCOPED_TRACE(c.name);
     Link link;
@@ -243,6 +247,7 @@ TEST(SdoTransfer, LostBlockSegmentIsAcknowledgedAndResent) {
 // Only an ack makes the sender go on: when it is lost both sides wait for each other, and both
 // abort with SDO protocol timed out (0x05040000) one timeout after the sub-block.
 TEST(SdoTransfer, LostBlockAckEndsTheTransferOnBothSidesByTimeout) {
+  // clang-format off
   const LostFrameCase cases[] = {
       {"download", Service::DownloadBlock, "585#A2037F0000000000",
        {"605#C602200014000000", "585#A40220007F000000", "605#0101020304050607", "605#0208090A0B0C0D0E",
@@ -251,6 +256,7 @@ TEST(SdoTransfer, LostBlockAckEndsTheTransferOnBothSidesByTimeout) {
        {"605#A40220007F000000", "585#C602200014000000", "605#A300000000000000", "585#0101020304050607",
         "585#0208090A0B0C0D0E", "585#830F101112131400", "605#8002200000000405", "585#8002200000000405"}},
   };
+  // clang-format on
   for (const LostFrameCase& c : cases) {
     SCOPED_TRACE(c.name);
     Link link;

@@ -3,11 +3,11 @@
 #include <string>
 #include <vector>
 
-#include "runtime/LoopbackNetwork.h"
 #include "canopen/PdoConfig.h"
 #include "canopen/SyncConsumer.h"
 #include "canopen/SyncProducer.h"
 #include "canopen/Tpdo.h"
+#include "runtime/LoopbackNetwork.h"
 
 namespace ostrel::canopen {
 namespace {

@@ -30,7 +30,8 @@ int main(int argc, char** argv) {
                  ostrel::console::kSlotOptionsUsage);
     return 2;
   }
-  for (const ostrel::console::SlotOption& option : options.bindings) Ostrel_SlotBind(option.slot, option.binding.c_str());
+  for (const ostrel::console::SlotOption& option : options.bindings)
+    Ostrel_SlotBind(option.slot, option.binding.c_str());
   ostrel::console::qt::ShownProbe probe;
   const char* quit = std::getenv("OSTREL_QUIT_WHEN_SHOWN");
   if (quit && std::strcmp(quit, "1") == 0) application.installEventFilter(&probe);

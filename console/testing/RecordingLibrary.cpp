@@ -160,10 +160,9 @@ std::uint16_t Ostrel_SdoWrite(std::uint8_t slot, std::uint8_t nodeId, std::uint1
                               std::uint8_t* reply, std::uint8_t mode) {
   RecordingLibrary& library = RecordingLibrary::current();
   // The callers hand over all four bytes whatever the length.
-  const std::uint16_t code =
-      library.record("Ostrel_SdoWrite", joined({slot, nodeId}) + ", " + hex(index, 4) + ", " + hex(sub, 2) + ", " +
-                                            joined({length}) + ", " + bytes(data, OSTREL_SDO_WRITE_DATA_MAX) + ", " +
-                                            joined({mode}));
+  const std::uint16_t code = library.record(
+      "Ostrel_SdoWrite", joined({slot, nodeId}) + ", " + hex(index, 4) + ", " + hex(sub, 2) + ", " + joined({length}) +
+                             ", " + bytes(data, OSTREL_SDO_WRITE_DATA_MAX) + ", " + joined({mode}));
   const std::size_t count = std::min<std::size_t>(library.data().size(), OSTREL_SDO_REPLY_MAX);
   std::copy_n(library.data().begin(), count, reply);
   *replyLength = static_cast<std::uint16_t>(library.dataLength());
@@ -208,9 +207,9 @@ std::uint16_t Ostrel_ListenModeSet(std::uint8_t slot, std::uint8_t on, std::uint
 
 std::uint16_t Ostrel_NodeAddWithEds(std::uint8_t slot, std::uint8_t nodeId, const char* edsPath,
                                     std::uint16_t nodeValue, std::uint16_t responseUnit_ms, std::uint8_t mode) {
-  return RecordingLibrary::current().record("Ostrel_NodeAddWithEds", joined({slot, nodeId}) + ", \"" + edsPath +
-                                                                         "\", " +
-                                                                         joined({nodeValue, responseUnit_ms, mode}));
+  return RecordingLibrary::current().record(
+      "Ostrel_NodeAddWithEds",
+      joined({slot, nodeId}) + ", \"" + edsPath + "\", " + joined({nodeValue, responseUnit_ms, mode}));
 }
 
 std::uint16_t Ostrel_EmcyIdSet(std::uint8_t slot, std::uint8_t nodeId, std::uint16_t cobId, std::uint8_t mode) {
@@ -343,8 +342,8 @@ std::uint16_t Ostrel_RemotePdoGet(std::uint8_t* requestSlot, std::uint16_t* cobI
 std::uint16_t Ostrel_SdoReply(std::uint8_t requestSlot, std::uint8_t kind, std::uint16_t index, std::uint8_t sub,
                               std::uint8_t length, const std::uint8_t* data) {
   return RecordingLibrary::current().record("Ostrel_SdoReply", joined({requestSlot, kind}) + ", " + hex(index, 4) +
-                                                                   ", " + hex(sub, 2) + ", " + joined({length}) +
-                                                                   ", " + (data ? bytes(data, length) : "null"));
+                                                                   ", " + hex(sub, 2) + ", " + joined({length}) + ", " +
+                                                                   (data ? bytes(data, length) : "null"));
 }
 
 std::uint16_t Ostrel_SdoAbortSend(std::uint8_t requestSlot, std::uint8_t nodeId, std::uint16_t index, std::uint8_t sub,
@@ -392,8 +391,8 @@ std::uint16_t Ostrel_SyncIdChange(std::uint8_t slot, std::uint8_t nodeId, std::u
 
 std::uint16_t Ostrel_SyncSend(std::uint8_t slot, std::uint16_t cobId, std::uint16_t period_ms, std::uint16_t count,
                               std::uint8_t mode) {
-  return RecordingLibrary::current().record("Ostrel_SyncSend", joined({slot}) + ", " + hex(cobId, 3) + ", " +
-                                                                   joined({period_ms, count, mode}));
+  return RecordingLibrary::current().record(
+      "Ostrel_SyncSend", joined({slot}) + ", " + hex(cobId, 3) + ", " + joined({period_ms, count, mode}));
 }
 
 std::uint16_t Ostrel_SyncListGet(std::uint8_t slot, std::uint16_t* cobIds, std::uint16_t* periods_ms,

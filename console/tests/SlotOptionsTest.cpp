@@ -7,7 +7,8 @@ namespace ostrel::console {
 namespace {
 
 TEST(SlotOptionsTest, EachSlotOptionBindsOneSlotAndAnythingElseIsRefusedByName) {
-  const SlotOptions good = parseSlotOptions({"--slot", "0=socketcan:can0", "--slot=7=virtualcan:tcp://127.0.0.1:40001/can1"});
+  const SlotOptions good =
+      parseSlotOptions({"--slot", "0=socketcan:can0", "--slot=7=virtualcan:tcp://127.0.0.1:40001/can1"});
   EXPECT_EQ(good.error, "");
   ASSERT_EQ(good.bindings.size(), 2u);
   EXPECT_EQ(good.bindings[0].slot, 0);

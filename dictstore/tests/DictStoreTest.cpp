@@ -43,7 +43,8 @@ TEST_F(DictStoreTest, TheLineShowsTheReplyAndTheOutcome) {
       {OSTREL_SDO_ABORTED, {0x0A, 0x0B}, 2, "1000-00: 0A 0B : Write Abort"},
       {OSTREL_OK, {}, 0, "1000-00: : Write OK"},
       // A length past the 20-byte reply buffer shows the buffer only.
-      {OSTREL_SDO_ABORTED, std::vector<std::uint8_t>(20, 0x11), 300, [] {
+      {OSTREL_SDO_ABORTED, std::vector<std::uint8_t>(20, 0x11), 300,
+       [] {
          std::string line = "1000-00: ";
          for (int i = 0; i < 20; ++i) line += "11 ";
          return line + ": Write Abort";

@@ -61,9 +61,11 @@ TEST_F(EavesdropTest, AddNodeDeclaresTheEmcyCobIdAndTheEightPdosInOrder) {
   for (std::size_t i = 0; i < 8; ++i)
     EXPECT_TRUE(calls[2 + i].starts_with(std::string("Ostrel_PdoInstall(0, 5, ") + cobIds[i] + ", 255, 0, "))
         << calls[2 + i];
-  EXPECT_EQ(calls[4], "Ostrel_PdoInstall(0, 5, 0x405, 0, 3, 255, 0, 4, [0x64110510 0x64110610 0x64110710 0x64110810], 1)");
-  EXPECT_EQ(calls[6], "Ostrel_PdoInstall(0, 5, 0x185, 1, 1, 255, 0, 8, [0x60000108 0x60000208 0x60000308 0x60000408 "
-                      "0x60000508 0x60000608 0x60000708 0x60000808], 1)");
+  EXPECT_EQ(calls[4],
+            "Ostrel_PdoInstall(0, 5, 0x405, 0, 3, 255, 0, 4, [0x64110510 0x64110610 0x64110710 0x64110810], 1)");
+  EXPECT_EQ(calls[6],
+            "Ostrel_PdoInstall(0, 5, 0x185, 1, 1, 255, 0, 8, [0x60000108 0x60000208 0x60000308 0x60000408 "
+            "0x60000508 0x60000608 0x60000708 0x60000808], 1)");
   EXPECT_FALSE(driver.control(kLoadEdsButton).visible());
 
   // Node 127: the highest COB-IDs; a failing declaration is passed over in silence.
@@ -117,8 +119,12 @@ TEST_F(EavesdropTest, APathLongerThanTheBufferIsRefusedWithAMessage) {
 }
 
 TEST_F(EavesdropTest, APassShowsTheNodeInItsLinesAlwaysEightBytes) {
-  library.answerNode({.nmtState = 5, .emcyId = 0x85, .emcy = {0x10, 0x23, 0x01}, .rxPdos = {0x205, 0x305},
-                      .txPdos = {0x185}, .txCount = {}});
+  library.answerNode({.nmtState = 5,
+                      .emcyId = 0x85,
+                      .emcy = {0x10, 0x23, 0x01},
+                      .rxPdos = {0x205, 0x305},
+                      .txPdos = {0x185},
+                      .txCount = {}});
   library.answerPdo(0x205, {.bytes = {0xFF}, .length = 1});
   library.answerPdo(0x305, {.code = OSTREL_INVALID_ARGUMENT, .bytes = {}});  // left out
   library.answerPdo(0x185, {.bytes = {0x01, 0x00}, .length = 2});
@@ -132,9 +138,11 @@ TEST_F(EavesdropTest, APassShowsTheNodeInItsLinesAlwaysEightBytes) {
 }
 
 TEST_F(EavesdropTest, TheNmtLineNamesTheStatesItKnows) {
-  const std::pair<std::uint8_t, const char*> states[] = {
-      {4, "NMT State: Stop mode"}, {5, "NMT State: Operation mode"}, {127, "NMT State: Pre-operation mode"},
-      {0, "NMT State:"}, {6, "NMT State:"}};
+  const std::pair<std::uint8_t, const char*> states[] = {{4, "NMT State: Stop mode"},
+                                                         {5, "NMT State: Operation mode"},
+                                                         {127, "NMT State: Pre-operation mode"},
+                                                         {0, "NMT State:"},
+                                                         {6, "NMT State:"}};
   for (const auto& [state, line] : states) {
     library.answerNode({.nmtState = state, .emcyId = 0, .emcy = {}, .rxPdos = {}, .txPdos = {}, .txCount = {}});
     pass();
@@ -149,8 +157,7 @@ TEST_F(EavesdropTest, ResultsDecideWhichLinesAPassShows) {
   library.answer("Ostrel_RxPdoIdsGet", OSTREL_ALREADY_STARTED);  // no RxPDO lines; the TxPDOs still come
   library.answerPdo(0x181, {.code = OSTREL_NOTHING_RECEIVED, .bytes = {}});
   pass();
-  EXPECT_EQ(monitor().items(),
-            (Items{"EMCY 81 : 00 00 00 00 00 00 00 00 ", "TxPDO 181 : 00 00 00 00 00 00 00 00 "}));
+  EXPECT_EQ(monitor().items(), (Items{"EMCY 81 : 00 00 00 00 00 00 00 00 ", "TxPDO 181 : 00 00 00 00 00 00 00 00 "}));
   EXPECT_EQ(console::console().lastError, OSTREL_NOTHING_RECEIVED);
 
   library.answer("Ostrel_EmcyRead", OSTREL_INVALID_PORT);
@@ -164,9 +171,8 @@ TEST_F(EavesdropTest, ACountBeyondTheListReadsTheListOnly) {
   for (std::uint16_t i = 0; i < 10; ++i) ids.push_back(static_cast<std::uint16_t>(0x181 + i));
   library.answerNode({.nmtState = 5, .emcyId = 0, .emcy = {}, .rxPdos = {}, .txPdos = ids, .txCount = 200});
   const Calls calls = pass();
-  EXPECT_EQ(std::count_if(calls.begin(), calls.end(), [](const std::string& call) {
-              return call.starts_with("Ostrel_PdoRead");
-            }),
+  EXPECT_EQ(std::count_if(calls.begin(), calls.end(),
+                          [](const std::string& call) { return call.starts_with("Ostrel_PdoRead"); }),
             10);
 }
 

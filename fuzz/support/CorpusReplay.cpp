@@ -24,7 +24,8 @@ namespace fs = std::filesystem;
 // GoogleTest filters treat '-', ':', '.', '*' and '?' specially: names keep letters, digits and '_'.
 std::string testNameOf(const fs::path& file) {
   std::string name = file.filename().string();
-  std::replace_if(name.begin(), name.end(), [](char c) { return std::isalnum(static_cast<unsigned char>(c)) == 0; }, '_');
+  std::replace_if(
+      name.begin(), name.end(), [](char c) { return std::isalnum(static_cast<unsigned char>(c)) == 0; }, '_');
   return file.filename().string().starts_with("crash-") ? "DISABLED_" + name : name;
 }
 

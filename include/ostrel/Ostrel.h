@@ -17,45 +17,45 @@
 extern "C" {
 #endif
 
-#define OSTREL_SDO_READ_MAX 52u   /* bytes an Ostrel_SdoRead writes at most */
-#define OSTREL_SDO_REPLY_MAX 20u  /* bytes an Ostrel_SdoWrite reply holds at most */
-#define OSTREL_PDO_MAX 8u         /* PDO and EMCY data bytes */
-#define OSTREL_PDO_IDS_MAX 10u    /* COB-IDs an Rx/TxPdoIdsGet writes at most */
-#define OSTREL_SYNC_TABLE 5u      /* entries of the SYNC producer table */
+#define OSTREL_SDO_READ_MAX       52u /* bytes an Ostrel_SdoRead writes at most */
+#define OSTREL_SDO_REPLY_MAX      20u /* bytes an Ostrel_SdoWrite reply holds at most */
+#define OSTREL_PDO_MAX            8u  /* PDO and EMCY data bytes */
+#define OSTREL_PDO_IDS_MAX        10u /* COB-IDs an Rx/TxPdoIdsGet writes at most */
+#define OSTREL_SYNC_TABLE         5u  /* entries of the SYNC producer table */
 #define OSTREL_SDO_WRITE_DATA_MAX 4u
 
 /* The result codes. Plain int macros rather than an enum: the operations return uint16_t, so a
  * debugger shows the number either way, and a macro works in #if and compares exactly as the bare
  * number it names. The values never change meaning. */
-#define OSTREL_OK 0
-#define OSTREL_INVALID_SLOT 1          /* slot above 7 */
-#define OSTREL_INVALID_PORT 2          /* not a handle uart_Open returned, or closed since */
-#define OSTREL_INVALID_BIT_RATE 3      /* bit-rate index above 7 */
-#define OSTREL_INVALID_NODE 4          /* node ID 0 or above 127 */
-#define OSTREL_INVALID_COB_ID 5        /* above 0x7FF, or kept for another service */
-#define OSTREL_INVALID_LENGTH 6        /* data length outside what the operation takes */
-#define OSTREL_INVALID_ARGUMENT 7      /* mode byte not 1, unknown kind or direction, null pointer */
-#define OSTREL_NOT_STARTED 8           /* the slot's master is not running */
-#define OSTREL_ALREADY_STARTED 9
-#define OSTREL_NODE_NOT_ADDED 10
+#define OSTREL_OK                 0
+#define OSTREL_INVALID_SLOT       1 /* slot above 7 */
+#define OSTREL_INVALID_PORT       2 /* not a handle uart_Open returned, or closed since */
+#define OSTREL_INVALID_BIT_RATE   3 /* bit-rate index above 7 */
+#define OSTREL_INVALID_NODE       4 /* node ID 0 or above 127 */
+#define OSTREL_INVALID_COB_ID     5 /* above 0x7FF, or kept for another service */
+#define OSTREL_INVALID_LENGTH     6 /* data length outside what the operation takes */
+#define OSTREL_INVALID_ARGUMENT   7 /* mode byte not 1, unknown kind or direction, null pointer */
+#define OSTREL_NOT_STARTED        8 /* the slot's master is not running */
+#define OSTREL_ALREADY_STARTED    9
+#define OSTREL_NODE_NOT_ADDED     10
 #define OSTREL_NODE_ALREADY_ADDED 11
-#define OSTREL_NODE_NOT_ANSWERING 12   /* no answer to the SDO read of 0x1000 within the response time */
-#define OSTREL_TABLE_FULL 13           /* the SYNC producer table */
-#define OSTREL_LISTEN_ONLY 14          /* the slot is in listen mode and this would transmit */
-#define OSTREL_NOTHING_RECEIVED 15     /* PdoRead / EmcyRead: nothing received yet */
-#define OSTREL_EDS_MISSING 16          /* the EDS file cannot be opened or read */
-#define OSTREL_EDS_INVALID 17          /* not a valid EDS file */
-#define OSTREL_SDO_TIMEOUT 18          /* the node did not answer in time (an abort was sent) */
-#define OSTREL_BUS_UNAVAILABLE 19      /* the slot's bus could not be opened or is off */
-#define OSTREL_NO_REQUEST 20           /* fetch or answer outside the handler of a pending request */
-#define OSTREL_TOO_LARGE 21            /* the data would not fit the caller's buffer (transfer aborted) */
-#define OSTREL_NO_ANSWER 22            /* PdoRemote: no answer within the response time */
-#define OSTREL_NOT_A_DEVICE 23         /* device operation on a slot started without its own node ID */
-#define OSTREL_IN_HANDLER 24           /* not allowed inside a handler (it would wait for itself) */
-#define OSTREL_SDO_ABORTED 25          /* the transfer was aborted; the data hold the abort code */
-#define OSTREL_NODE_STATE_UNKNOWN 26   /* nothing heard from the node yet */
-#define OSTREL_NODE_LOST 27            /* its heartbeat or guarding answers stopped */
-#define OSTREL_OUT_OF_RESOURCES 28     /* memory or a thread could not be had */
+#define OSTREL_NODE_NOT_ANSWERING 12 /* no answer to the SDO read of 0x1000 within the response time */
+#define OSTREL_TABLE_FULL         13 /* the SYNC producer table */
+#define OSTREL_LISTEN_ONLY        14 /* the slot is in listen mode and this would transmit */
+#define OSTREL_NOTHING_RECEIVED   15 /* PdoRead / EmcyRead: nothing received yet */
+#define OSTREL_EDS_MISSING        16 /* the EDS file cannot be opened or read */
+#define OSTREL_EDS_INVALID        17 /* not a valid EDS file */
+#define OSTREL_SDO_TIMEOUT        18 /* the node did not answer in time (an abort was sent) */
+#define OSTREL_BUS_UNAVAILABLE    19 /* the slot's bus could not be opened or is off */
+#define OSTREL_NO_REQUEST         20 /* fetch or answer outside the handler of a pending request */
+#define OSTREL_TOO_LARGE          21 /* the data would not fit the caller's buffer (transfer aborted) */
+#define OSTREL_NO_ANSWER          22 /* PdoRemote: no answer within the response time */
+#define OSTREL_NOT_A_DEVICE       23 /* device operation on a slot started without its own node ID */
+#define OSTREL_IN_HANDLER         24 /* not allowed inside a handler (it would wait for itself) */
+#define OSTREL_SDO_ABORTED        25 /* the transfer was aborted; the data hold the abort code */
+#define OSTREL_NODE_STATE_UNKNOWN 26 /* nothing heard from the node yet */
+#define OSTREL_NODE_LOST          27 /* its heartbeat or guarding answers stopped */
+#define OSTREL_OUT_OF_RESOURCES   28 /* memory or a thread could not be had */
 
 typedef void (*OstrelHandler)(void);
 
@@ -86,8 +86,8 @@ uint16_t Ostrel_SdoRead(uint8_t slot, uint8_t nodeId, uint16_t index, uint8_t su
                         uint8_t mode);
 /* Ordinal 20: SDO download of 1..4 bytes. The reply holds nothing on success and the 4 abort-code
  * bytes on OSTREL_SDO_ABORTED. */
-uint16_t Ostrel_SdoWrite(uint8_t slot, uint8_t nodeId, uint16_t index, uint8_t sub, uint8_t length,
-                         const uint8_t* data, uint16_t* replyLength, uint8_t* reply, uint8_t mode);
+uint16_t Ostrel_SdoWrite(uint8_t slot, uint8_t nodeId, uint16_t index, uint8_t sub, uint8_t length, const uint8_t* data,
+                         uint16_t* replyLength, uint8_t* reply, uint8_t mode);
 /* Ordinal 21: answers the SDO request being handled with an abort. */
 uint16_t Ostrel_SdoAbortSend(uint8_t requestSlot, uint8_t nodeId, uint16_t index, uint8_t sub, uint32_t abortCode,
                              uint8_t mode);
@@ -98,8 +98,7 @@ uint16_t Ostrel_PdoWrite(uint8_t slot, uint16_t cobId, uint8_t flags, uint8_t le
 uint16_t Ostrel_PdoRemote(uint8_t slot, uint16_t cobId, uint8_t* length, uint8_t* data, uint8_t mode);
 /* Ordinal 25: the last data held for a PDO; ready = 1 when new since the last read.
  * OSTREL_NOTHING_RECEIVED: nothing received yet. */
-uint16_t Ostrel_PdoRead(uint8_t slot, uint16_t cobId, uint8_t* ready, uint8_t* length, uint8_t* data,
-                        uint8_t mode);
+uint16_t Ostrel_PdoRead(uint8_t slot, uint16_t cobId, uint8_t* ready, uint8_t* length, uint8_t* data, uint8_t mode);
 /* Ordinals 27, 28: the node's receive / transmit PDO COB-IDs, at most OSTREL_PDO_IDS_MAX. */
 uint16_t Ostrel_RxPdoIdsGet(uint8_t slot, uint8_t nodeId, uint8_t* count, uint16_t* cobIds, uint8_t mode);
 uint16_t Ostrel_TxPdoIdsGet(uint8_t slot, uint8_t nodeId, uint8_t* count, uint16_t* cobIds, uint8_t mode);
@@ -107,23 +106,21 @@ uint16_t Ostrel_TxPdoIdsGet(uint8_t slot, uint8_t nodeId, uint8_t* count, uint16
  * direction 0 receive / 1 transmit, pdoNumber 1..512, CiA 301 transmission type, the event time
  * in ms (0 = none), and entryCount mapping entries (index << 16 | sub << 8 | bits). */
 uint16_t Ostrel_PdoInstall(uint8_t slot, uint8_t nodeId, uint16_t cobId, uint8_t direction, uint16_t pdoNumber,
-                           uint8_t transmissionType, uint16_t eventTime_ms, uint8_t entryCount,
-                           const uint32_t* entries, uint8_t mode);
+                           uint8_t transmissionType, uint16_t eventTime_ms, uint8_t entryCount, const uint32_t* entries,
+                           uint8_t mode);
 /* Ordinals 39, 41: the node's SYNC COB-ID (object 0x1005). */
 uint16_t Ostrel_SyncIdChange(uint8_t slot, uint8_t nodeId, uint16_t cobId, uint8_t mode);
 uint16_t Ostrel_SyncIdGet(uint8_t slot, uint8_t nodeId, uint16_t* cobId, uint8_t mode);
 /* Ordinal 42: a cyclic SYNC producer: period in ms, count transmissions (0 = until shutdown). */
 uint16_t Ostrel_SyncSend(uint8_t slot, uint16_t cobId, uint16_t period_ms, uint16_t count, uint8_t mode);
 /* Ordinal 43: the producer table; remaining counts; unused entries have COB-ID 0. */
-uint16_t Ostrel_SyncListGet(uint8_t slot, uint16_t* cobIds, uint16_t* periods_ms, uint32_t* remaining,
-                            uint8_t mode);
+uint16_t Ostrel_SyncListGet(uint8_t slot, uint16_t* cobIds, uint16_t* periods_ms, uint32_t* remaining, uint8_t mode);
 /* Ordinals 45, 46: the COB-ID of the node's EMCY messages (0: none). */
 uint16_t Ostrel_EmcyIdSet(uint8_t slot, uint8_t nodeId, uint16_t cobId, uint8_t mode);
 uint16_t Ostrel_EmcyIdGet(uint8_t slot, uint8_t nodeId, uint16_t* cobId, uint8_t mode);
 /* Ordinal 47: the node's last EMCY (8 bytes) and how many arrived since the previous read
  * (saturating at 255). OSTREL_NOTHING_RECEIVED: none received yet. */
-uint16_t Ostrel_EmcyRead(uint8_t slot, uint8_t nodeId, uint8_t* arrivedSinceLastRead, uint8_t* data,
-                         uint8_t mode);
+uint16_t Ostrel_EmcyRead(uint8_t slot, uint8_t nodeId, uint8_t* arrivedSinceLastRead, uint8_t* data, uint8_t mode);
 /* Ordinals 57, 59, 61, 63: handlers of the module as a device. */
 uint16_t Ostrel_SdoReadIsrInstall(uint8_t slot, OstrelHandler handler);
 uint16_t Ostrel_SdoWriteIsrInstall(uint8_t slot, OstrelHandler handler);
@@ -131,8 +128,7 @@ uint16_t Ostrel_OutputPdoIsrInstall(uint8_t slot, OstrelHandler handler);
 uint16_t Ostrel_RemotePdoIsrInstall(uint8_t slot, OstrelHandler handler);
 /* Ordinals 65, 66, 68, 69: the request being handled (only inside its handler). */
 uint16_t Ostrel_SdoReadRequestGet(uint8_t* requestSlot, uint16_t* index, uint8_t* sub);
-uint16_t Ostrel_SdoWriteRequestGet(uint8_t* requestSlot, uint16_t* index, uint8_t* sub, uint8_t* length,
-                                   uint8_t* data);
+uint16_t Ostrel_SdoWriteRequestGet(uint8_t* requestSlot, uint16_t* index, uint8_t* sub, uint8_t* length, uint8_t* data);
 uint16_t Ostrel_RemotePdoGet(uint8_t* requestSlot, uint16_t* cobId);
 uint16_t Ostrel_OutputPdoGet(uint8_t* requestSlot, uint16_t* cobId, uint8_t* length, uint8_t* data);
 /* Ordinal 67: kind 0 answers a read with length bytes (1..OSTREL_SDO_READ_MAX), kind 1 confirms a write. */

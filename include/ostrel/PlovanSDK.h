@@ -16,11 +16,11 @@ int32_t uart_Open(const char* configuration);
 int32_t uart_Close(int32_t handle);
 
 /* Results of the I/O calls. */
-#define PLOVAN_OK 0
-#define PLOVAN_BAD_HANDLE (-1)    /* not an open port */
-#define PLOVAN_BAD_SLOT (-2)      /* no module of that kind in the I/O slot */
-#define PLOVAN_BAD_CHANNELS (-3)  /* channel count other than the module's 16 */
-#define PLOVAN_BAD_POINTER (-4)
+#define PLOVAN_OK           0
+#define PLOVAN_BAD_HANDLE   (-1) /* not an open port */
+#define PLOVAN_BAD_SLOT     (-2) /* no module of that kind in the I/O slot */
+#define PLOVAN_BAD_CHANNELS (-3) /* channel count other than the module's 16 */
+#define PLOVAN_BAD_POINTER  (-4)
 
 /* Bit i is channel i. */
 int32_t plovan_ReadDI(int32_t handle, uint8_t ioSlot, uint8_t channels, uint32_t* value);

@@ -49,12 +49,11 @@ struct IoResponderTest : ::testing::Test {
 };
 
 TEST_F(IoResponderTest, StartingInstallsTheHandlersAndDeclaresTheModulesPdos) {
-  EXPECT_EQ(library.calls(), (Calls{"uart_Open(\"\")", "Ostrel_MasterInit(0, 7, 1, 0, 1)",
-                                    "Ostrel_SdoReadIsrInstall(0, handler)", "Ostrel_SdoWriteIsrInstall(0, handler)",
-                                    "Ostrel_OutputPdoIsrInstall(0, handler)",
-                                    "Ostrel_PdoInstall(0, 1, 0x201, 0, 1, 255, 0, 0, [], 1)",
-                                    "Ostrel_RemotePdoIsrInstall(0, handler)",
-                                    "Ostrel_PdoInstall(0, 1, 0x181, 1, 1, 255, 0, 0, [], 1)"}));
+  EXPECT_EQ(library.calls(),
+            (Calls{"uart_Open(\"\")", "Ostrel_MasterInit(0, 7, 1, 0, 1)", "Ostrel_SdoReadIsrInstall(0, handler)",
+                   "Ostrel_SdoWriteIsrInstall(0, handler)", "Ostrel_OutputPdoIsrInstall(0, handler)",
+                   "Ostrel_PdoInstall(0, 1, 0x201, 0, 1, 255, 0, 0, [], 1)", "Ostrel_RemotePdoIsrInstall(0, handler)",
+                   "Ostrel_PdoInstall(0, 1, 0x181, 1, 1, 255, 0, 0, [], 1)"}));
   EXPECT_TRUE(driver.window().timers().running(console::kDialogTimerId));
 }
 
@@ -111,10 +110,8 @@ TEST_F(IoResponderTest, SdoWritesSetOneGroupOfOutputsBeforeTheAnswer) {
     std::uint8_t length;
     const char* line;
   } refused[] = {
-      {0x6200, 1, 2, "SDO Abort 6200-01: 10 00 07 06"},
-      {0x6200, 0, 1, "SDO Abort 6200-00: 02 00 01 06"},
-      {0x6200, 0, 3, "SDO Abort 6200-00: 02 00 01 06"},
-      {0x6200, 3, 1, "SDO Abort 6200-03: 11 00 09 06"},
+      {0x6200, 1, 2, "SDO Abort 6200-01: 10 00 07 06"}, {0x6200, 0, 1, "SDO Abort 6200-00: 02 00 01 06"},
+      {0x6200, 0, 3, "SDO Abort 6200-00: 02 00 01 06"}, {0x6200, 3, 1, "SDO Abort 6200-03: 11 00 09 06"},
       {0x6000, 1, 1, "SDO Abort 6000-01: 00 00 02 06"},
   };
   for (const auto& c : refused)

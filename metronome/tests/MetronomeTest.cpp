@@ -97,7 +97,7 @@ TEST_F(MetronomeTest, TheSyncIdEditTakesHexInEitherCaseTheOthersOnlyUpperCase) {
     const char* typed;
     const char* shown;
   } cases[] = {
-      {kSyncIdEdit, "a1fG", "a1f"},        // three at most
+      {kSyncIdEdit, "a1fG", "a1f"},            // three at most
       {kSyncTimerEdit, "1a2A3x456", "12A34"},  // five at most
       {kSendTimesEdit, "99aB 1234567", "99B1234567"},
   };

@@ -93,9 +93,8 @@ std::vector<const ControlTemplate*> runOf(const DialogTemplate& dialogTemplate, 
         otherRect.height == rect.height)
       row.push_back(&other);
   }
-  std::stable_sort(row.begin(), row.end(), [](const ControlTemplate* a, const ControlTemplate* b) {
-    return a->rect.x < b->rect.x;
-  });
+  std::stable_sort(row.begin(), row.end(),
+                   [](const ControlTemplate* a, const ControlTemplate* b) { return a->rect.x < b->rect.x; });
   const auto adjacent = [&](const ControlTemplate* left, const ControlTemplate* right) {
     return left->rect.right() <= right->rect.x && !somethingBetween(dialogTemplate, *left, *right);
   };

@@ -78,14 +78,9 @@ BOOL CDialog::OnWndMsg(UINT message, WPARAM wParam) {
   }
   if (message != WM_COMMAND || ostrel::afx::commandNotification(wParam) != BN_CLICKED) return FALSE;
   switch (ostrel::afx::commandId(wParam)) {
-    case IDOK:
-      OnOK();
-      return TRUE;
-    case IDCANCEL:
-      OnCancel();
-      return TRUE;
-    default:
-      return FALSE;
+    case IDOK: OnOK(); return TRUE;
+    case IDCANCEL: OnCancel(); return TRUE;
+    default: return FALSE;
   }
 }
 

@@ -36,10 +36,10 @@ namespace ostrel::afx {
 
 struct MessageMapEntry {
   UINT message;
-  UINT notification;  // WM_COMMAND only
-  int id;             // WM_COMMAND only
+  UINT notification;                             // WM_COMMAND only
+  int id;                                        // WM_COMMAND only
   void (*handler)(CWnd& target, WPARAM wParam);  // null ends a table
-  int (*idOf)(const CWnd& target) = nullptr;      // WM_COMMAND only: the id, read from the window
+  int (*idOf)(const CWnd& target) = nullptr;     // WM_COMMAND only: the id, read from the window
 };
 
 struct MessageMap {
@@ -58,6 +58,8 @@ constexpr UINT commandNotification(WPARAM wParam) { return static_cast<UINT>((wP
 // Marks a message-map handler in a class declaration.
 #define afx_msg
 
+// The macros expand to pieces of a class and of a table, which the formatter cannot read.
+// clang-format off
 #define DECLARE_MESSAGE_MAP()                                   \
  protected:                                                     \
   static const ::ostrel::afx::MessageMap* GetThisMessageMap(); \
@@ -99,3 +101,4 @@ constexpr UINT commandNotification(WPARAM wParam) { return static_cast<UINT>((wP
   ::ostrel::afx::MessageMapEntry{WM_DESTROY, 0, 0, [](CWnd& target, WPARAM) { \
     static_cast<ThisClass&>(target).OnDestroy();                            \
   }},
+// clang-format on

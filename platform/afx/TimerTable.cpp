@@ -19,8 +19,8 @@ bool TimerTable::running(UINT_PTR id) const {
 }
 
 std::optional<Millis> TimerTable::nextDue() const {
-  const auto earliest = std::min_element(entries_.begin(), entries_.end(),
-                                         [](const Entry& l, const Entry& r) { return l.due < r.due; });
+  const auto earliest =
+      std::min_element(entries_.begin(), entries_.end(), [](const Entry& l, const Entry& r) { return l.due < r.due; });
   if (earliest == entries_.end()) return std::nullopt;
   return earliest->due;
 }

@@ -115,7 +115,6 @@ std::vector<std::string> Control::items() const {
   return copy;
 }
 
-
 int Control::selection() const { return list_ ? list_->selection() : -1; }
 
 std::size_t Control::limit() const { return edit_ ? edit_->limit() : EditModel::kNoLimit; }
@@ -152,16 +151,13 @@ void Control::chooseItem(int index) { selectItem(index); }
 
 LRESULT Control::handle(UINT message, WPARAM wParam, LPARAM lParam) {
   switch (kind()) {
-    case ControlKind::ComboBox:
-      return listMessage(message, wParam, lParam, true);
-    case ControlKind::ListBox:
-      return listMessage(message, wParam, lParam, false);
+    case ControlKind::ComboBox: return listMessage(message, wParam, lParam, true);
+    case ControlKind::ListBox: return listMessage(message, wParam, lParam, false);
     case ControlKind::Edit:
       if (message == EM_LIMITTEXT) edit_->setLimit(static_cast<std::size_t>(wParam));
       return 0;
     case ControlKind::Static:
-    case ControlKind::Button:
-      return 0;
+    case ControlKind::Button: return 0;
   }
   return 0;
 }

@@ -16,8 +16,8 @@
 #include "platform/afx/DialogTemplate.h"
 #include "platform/afx/EditModel.h"
 #include "platform/afx/ListModel.h"
-#include "platform/afx/WindowSystem.h"
 #include "platform/afx/WinTypes.h"
+#include "platform/afx/WindowSystem.h"
 
 class CWnd;
 

@@ -26,7 +26,7 @@ using Millis = std::chrono::milliseconds;
 
 // What changed in a window, for its view to show.
 enum class Aspect {
-  Text,       // caption, or an edit field's text and selection
+  Text,  // caption, or an edit field's text and selection
   Enabled,
   Visible,
   Items,      // a list's items, and with them the selection's index

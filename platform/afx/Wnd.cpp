@@ -84,8 +84,8 @@ BOOL CWnd::KillTimer(UINT_PTR nIDEvent) {
 int CWnd::MessageBox(LPCTSTR lpszText, LPCTSTR lpszCaption, UINT nType) {
   ostrel::afx::DialogWindow* owner = ostrel::afx::dialogOf(m_hWnd);
   const ostrel::afx::OwnedModal modal(owner);
-  return ostrel::afx::windowSystem().messageBox(
-      owner, {lpszCaption ? lpszCaption : "Error", lpszText ? lpszText : "", nType});
+  return ostrel::afx::windowSystem().messageBox(owner,
+                                                {lpszCaption ? lpszCaption : "Error", lpszText ? lpszText : "", nType});
 }
 
 BOOL CWnd::PreTranslateMessage(MSG* /*pMsg*/) { return FALSE; }

@@ -28,10 +28,7 @@ struct DeviceSide::OwnPdo final : canopen::FrameListener {
 };
 
 DeviceSide::DeviceSide(canopen::Engine& engine, std::uint8_t nodeId, DeviceHandlers& handlers)
-    : engine_(engine),
-      handlers_(handlers),
-      slave_(engine, nodeId),
-      server_(engine, *this, serverConfig(nodeId)) {
+    : engine_(engine), handlers_(handlers), slave_(engine, nodeId), server_(engine, *this, serverConfig(nodeId)) {
   // A self-starting device: after its first boot-up it goes Operational without waiting for a
   // master. A master that resets it later starts it again itself.
   slave_.boot();

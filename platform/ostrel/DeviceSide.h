@@ -29,7 +29,7 @@ struct SdoRequest {
   std::span<const std::uint8_t> data;  // a write's data
   bool answered = false;
   canopen::SdoAbort abort = canopen::SdoAbort::None;
-  std::vector<std::uint8_t> reply;     // a read's answer
+  std::vector<std::uint8_t> reply;  // a read's answer
 };
 
 class DeviceHandlers {

@@ -3,8 +3,8 @@
 #include "log/Categories.h"
 #include "platform/ostrel/LastError.h"
 
-#include "canopen/EmcyProducer.h"
 #include "canopen/Eds.h"
+#include "canopen/EmcyProducer.h"
 #include "platform/ostrel/PdoBytes.h"
 
 namespace ostrel::library {

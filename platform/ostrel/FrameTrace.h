@@ -81,9 +81,9 @@ class FrameTrace {
   void complain(const std::string& why);
 
   const std::string path_;
-  int fd_;                   // -1 once the trace has ended (reader gone); writer thread only
-  const int wake_;           // eventfd: interrupts the writer's wait for a writable file at stop
-  bool complained_ = false;  // writer thread only
+  int fd_;                                   // -1 once the trace has ended (reader gone); writer thread only
+  const int wake_;                           // eventfd: interrupts the writer's wait for a writable file at stop
+  bool complained_ = false;                  // writer thread only
   std::optional<can::PcapngWriter> pcapng_;  // writer thread only; empty for a candump log
 
   mutable std::mutex mutex_;

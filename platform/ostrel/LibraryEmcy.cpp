@@ -24,8 +24,7 @@ uint16_t Ostrel_EmcyRead(uint8_t slot, uint8_t nodeId, uint8_t* arrivedSinceLast
   return onSlot(slot, {check::mode(mode), check::node(nodeId), check::given(arrivedSinceLastRead), check::given(data)},
                 [&](RunningSlot& s) {
                   Master::EmcyRecord record;
-                  const ResultCode r =
-                      s.view([&](Master& master) { return master.takeEmcy(nodeId, record); });
+                  const ResultCode r = s.view([&](Master& master) { return master.takeEmcy(nodeId, record); });
                   if (r != ResultCode::Ok) return r;
                   std::copy(record.data.begin(), record.data.end(), data);
                   *arrivedSinceLastRead = record.arrivedSinceRead;

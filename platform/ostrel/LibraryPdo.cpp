@@ -80,16 +80,16 @@ uint16_t Ostrel_PdoRemote(uint8_t slot, uint16_t cobId, uint8_t* length, uint8_t
 }
 
 uint16_t Ostrel_PdoRead(uint8_t slot, uint16_t cobId, uint8_t* ready, uint8_t* length, uint8_t* data, uint8_t mode) {
-  return onSlot(
-      slot, {check::mode(mode), check::cobId(cobId), check::given(ready), check::given(length), check::given(data)},
-      [&](RunningSlot& s) {
-        const auto last = s.view([&](Master& master) { return master.pdoStore().take(cobId); });
-        if (!last) return ResultCode::NothingReceived;
-        std::copy_n(last->data.begin(), last->length, data);
-        *length = last->length;
-        *ready = last->fresh ? 1 : 0;
-        return ResultCode::Ok;
-      });
+  return onSlot(slot,
+                {check::mode(mode), check::cobId(cobId), check::given(ready), check::given(length), check::given(data)},
+                [&](RunningSlot& s) {
+                  const auto last = s.view([&](Master& master) { return master.pdoStore().take(cobId); });
+                  if (!last) return ResultCode::NothingReceived;
+                  std::copy_n(last->data.begin(), last->length, data);
+                  *length = last->length;
+                  *ready = last->fresh ? 1 : 0;
+                  return ResultCode::Ok;
+                });
 }
 
 uint16_t Ostrel_RxPdoIdsGet(uint8_t slot, uint8_t nodeId, uint8_t* count, uint16_t* cobIds, uint8_t mode) {

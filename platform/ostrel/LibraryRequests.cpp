@@ -67,16 +67,17 @@ uint16_t Ostrel_RemotePdoGet(uint8_t* requestSlot, uint16_t* cobId) {
 }
 
 uint16_t Ostrel_OutputPdoGet(uint8_t* requestSlot, uint16_t* cobId, uint8_t* length, uint8_t* data) {
-  return operation(std::nullopt, {check::given(requestSlot), check::given(cobId), check::given(length), check::given(data)}, [&] {
-    const CurrentRequest* r = handling(RequestKind::OutputPdo);
-    if (r == nullptr) return ResultCode::NoRequest;
-    const std::size_t n = std::min<std::size_t>(r->data.size(), OSTREL_PDO_MAX);
-    *requestSlot = r->slot;
-    *cobId = r->cobId;
-    *length = static_cast<uint8_t>(n);
-    std::copy_n(r->data.begin(), n, data);
-    return ResultCode::Ok;
-  });
+  return operation(std::nullopt,
+                   {check::given(requestSlot), check::given(cobId), check::given(length), check::given(data)}, [&] {
+                     const CurrentRequest* r = handling(RequestKind::OutputPdo);
+                     if (r == nullptr) return ResultCode::NoRequest;
+                     const std::size_t n = std::min<std::size_t>(r->data.size(), OSTREL_PDO_MAX);
+                     *requestSlot = r->slot;
+                     *cobId = r->cobId;
+                     *length = static_cast<uint8_t>(n);
+                     std::copy_n(r->data.begin(), n, data);
+                     return ResultCode::Ok;
+                   });
 }
 
 uint16_t Ostrel_SdoReply(uint8_t requestSlot, uint8_t kind, uint16_t index, uint8_t sub, uint8_t length,
@@ -100,7 +101,8 @@ uint16_t Ostrel_SdoReply(uint8_t requestSlot, uint8_t kind, uint16_t index, uint
 
 uint16_t Ostrel_SdoAbortSend(uint8_t requestSlot, uint8_t nodeId, uint16_t index, uint8_t sub, uint32_t abortCode,
                              uint8_t mode) {
-  return operation(requestSlot, {check::slot(requestSlot), check::mode(mode), check::node(nodeId),
+  return operation(requestSlot,
+                   {check::slot(requestSlot), check::mode(mode), check::node(nodeId),
                     check::that(abortCode != 0, ResultCode::InvalidArgument)},
                    [&] {
                      const CurrentRequest* r = currentRequest();

@@ -35,7 +35,8 @@ extern "C" {
 
 uint16_t Ostrel_MasterInit(uint8_t slot, int32_t port, uint8_t ownNodeId, uint8_t bitRateIndex, uint8_t mode) {
   const auto bitrate = ostrel::can::consoleBitrate_bps(bitRateIndex);
-  return operation(slot, {check::slot(slot), check::mode(mode), check::that(bitrate.has_value(), ResultCode::InvalidBitRate),
+  return operation(slot,
+                   {check::slot(slot), check::mode(mode), check::that(bitrate.has_value(), ResultCode::InvalidBitRate),
                     check::that(ownNodeId <= 127, ResultCode::InvalidNode),
                     check::that(ostrel::plovan::Controller::instance().isOpen(port), ResultCode::InvalidPort)},
                    [&] {

@@ -37,7 +37,8 @@ uint16_t Ostrel_SyncIdChange(uint8_t slot, uint8_t nodeId, uint16_t cobId, uint8
   return waitingOnSlot(slot, {check::mode(mode), check::node(nodeId), check::cobId(cobId)}, [&](RunningSlot& s) {
     const SdoOutcome current = sdoUpload(s, nodeId, kSyncCobIdObject, 0);
     if (current.code != ResultCode::Ok) return current.code;
-    const std::uint32_t value = (static_cast<std::uint32_t>(ostrel::canopen::fromLittleEndian(current.data)) & ~kCanIdBits) | cobId;
+    const std::uint32_t value =
+        (static_cast<std::uint32_t>(ostrel::canopen::fromLittleEndian(current.data)) & ~kCanIdBits) | cobId;
     const auto bytes = ostrel::canopen::littleEndian32(value);
     return sdoDownload(s, nodeId, kSyncCobIdObject, 0, {bytes.begin(), bytes.end()}).code;
   });

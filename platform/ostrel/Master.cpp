@@ -20,7 +20,9 @@ std::vector<PdoDeclaration> defaultTransmitPdos(std::uint8_t nodeId) {
 // An RTR waiting for its answer: the next data frame on the COB-ID, or the timeout.
 struct Master::RemoteRequest final : canopen::FrameListener {
   RemoteRequest(Master& m, RemoteDone d)
-      : master(m), done(std::move(d)), timer(m.engine_.timers(), [this](Micros) { finish(ResultCode::NoAnswer, {}); }) {}
+      : master(m),
+        done(std::move(d)),
+        timer(m.engine_.timers(), [this](Micros) { finish(ResultCode::NoAnswer, {}); }) {}
   ~RemoteRequest() { master.engine_.unsubscribe(*this); }
   void onFrame(const can::Frame& frame, Micros) override {
     if (frame.remote()) return;  // our own request, or another master's
@@ -100,23 +102,26 @@ void Master::probe(std::uint8_t nodeId, std::uint64_t generation, NodeSetup setu
 void Master::superviseAndStart(std::uint8_t nodeId, std::uint64_t generation, NodeSetup setup, Done done) {
   // Heartbeat when the node produces one (consumer time 1.5 x its period); otherwise ask it to
   // produce one at 2/3 of the supervision time; a node that refuses is guarded instead.
-  sdo(nodeId).upload(0x1017, 0, timing_.sdoTimeout, [=, this, setup = std::move(setup), done = std::move(done)](
-                                                         const canopen::SdoResult& r) mutable {
-    if (current(nodeId, generation) == nullptr) return done(ResultCode::NodeNotAdded);
-    if (r.ok() && r.data.size() == 2 && (r.data[0] | r.data[1]) != 0) {
-      const Micros period{1000 * (r.data[0] | (r.data[1] << 8))};
-      return finishAdd(nodeId, setup, Supervision::Heartbeat, period + period / 2, std::move(done));
-    }
-    const Micros supervision = timing_.supervisionTime;
-    const auto producer_ms = static_cast<std::uint16_t>(std::clamp<std::int64_t>(supervision.count() * 2 / 3000, 1, 0xFFFF));
-    sdo(nodeId).download(0x1017, 0, {static_cast<std::uint8_t>(producer_ms), static_cast<std::uint8_t>(producer_ms >> 8)},
-                         timing_.sdoTimeout,
-                         [=, this, setup = std::move(setup), done = std::move(done)](const canopen::SdoResult& w) mutable {
-                           if (current(nodeId, generation) == nullptr) return done(ResultCode::NodeNotAdded);
-                           if (w.ok()) return finishAdd(nodeId, setup, Supervision::Heartbeat, supervision, std::move(done));
-                           finishAdd(nodeId, setup, Supervision::Guarding, supervision, std::move(done));
-                         });
-  });
+  sdo(nodeId).upload(
+      0x1017, 0, timing_.sdoTimeout,
+      [=, this, setup = std::move(setup), done = std::move(done)](const canopen::SdoResult& r) mutable {
+        if (current(nodeId, generation) == nullptr) return done(ResultCode::NodeNotAdded);
+        if (r.ok() && r.data.size() == 2 && (r.data[0] | r.data[1]) != 0) {
+          const Micros period{1000 * (r.data[0] | (r.data[1] << 8))};
+          return finishAdd(nodeId, setup, Supervision::Heartbeat, period + period / 2, std::move(done));
+        }
+        const Micros supervision = timing_.supervisionTime;
+        const auto producer_ms =
+            static_cast<std::uint16_t>(std::clamp<std::int64_t>(supervision.count() * 2 / 3000, 1, 0xFFFF));
+        sdo(nodeId).download(
+            0x1017, 0, {static_cast<std::uint8_t>(producer_ms), static_cast<std::uint8_t>(producer_ms >> 8)},
+            timing_.sdoTimeout,
+            [=, this, setup = std::move(setup), done = std::move(done)](const canopen::SdoResult& w) mutable {
+              if (current(nodeId, generation) == nullptr) return done(ResultCode::NodeNotAdded);
+              if (w.ok()) return finishAdd(nodeId, setup, Supervision::Heartbeat, supervision, std::move(done));
+              finishAdd(nodeId, setup, Supervision::Guarding, supervision, std::move(done));
+            });
+      });
 }
 
 void Master::finishAdd(std::uint8_t nodeId, const NodeSetup& setup, Supervision supervision, Micros time, Done done) {
@@ -234,8 +239,14 @@ void Master::onEmcy(const canopen::EmcyMessage& m) {
   const std::uint8_t arrived = record ? record->arrivedSinceRead : 0;
   record = EmcyRecord{};
   // CiA 301 EMCY: error code (LE), error register, five manufacturer bytes.
-  record->data = {static_cast<std::uint8_t>(m.errorCode), static_cast<std::uint8_t>(m.errorCode >> 8), m.errorRegister,
-                  m.manufacturer[0], m.manufacturer[1], m.manufacturer[2], m.manufacturer[3], m.manufacturer[4]};
+  record->data = {static_cast<std::uint8_t>(m.errorCode),
+                  static_cast<std::uint8_t>(m.errorCode >> 8),
+                  m.errorRegister,
+                  m.manufacturer[0],
+                  m.manufacturer[1],
+                  m.manufacturer[2],
+                  m.manufacturer[3],
+                  m.manufacturer[4]};
   record->arrivedSinceRead = arrived == 0xFF ? arrived : static_cast<std::uint8_t>(arrived + 1);
 }
 

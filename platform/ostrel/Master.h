@@ -32,10 +32,10 @@ struct PdoDeclaration {
 };
 
 struct NodeSetup {
-  bool active = true;                          // probe, supervise and start the node; else only listen
-  canopen::Micros responseTime{200'000};       // for the probe of 0x1000
-  std::vector<PdoDeclaration> pdos{};          // kept in the PDO store once the node is added
-  std::uint16_t emcyCobId = 0;                 // 0: none
+  bool active = true;                     // probe, supervise and start the node; else only listen
+  canopen::Micros responseTime{200'000};  // for the probe of 0x1000
+  std::vector<PdoDeclaration> pdos{};     // kept in the PDO store once the node is added
+  std::uint16_t emcyCobId = 0;            // 0: none
 };
 
 // The CiA 301 default transmit PDOs of a node: 0x180, 0x280, 0x380, 0x480 + node ID.
@@ -117,7 +117,7 @@ class Master {
     std::optional<EmcyRecord> emcy;
     std::optional<std::uint8_t> heard;  // the supervisor's last state, as a state code
     bool lost = false;
-    bool ready = false;        // the add has completed
+    bool ready = false;  // the add has completed
     std::uint64_t generation = 0;
   };
   struct RemoteRequest;

@@ -1,6 +1,5 @@
 #include "platform/ostrel/PdoStore.h"
 
-
 namespace ostrel::library {
 
 void PdoStore::Entry::onFrame(const can::Frame& frame, canopen::Micros) {

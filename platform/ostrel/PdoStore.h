@@ -25,7 +25,7 @@ enum class PdoDirection : std::uint8_t { Receive = 0, Transmit = 1 };  // as the
 struct PdoSnapshot {
   std::array<std::uint8_t, 8> data{};
   std::uint8_t length = 0;
-  bool fresh = false;     // arrived since the previous read
+  bool fresh = false;  // arrived since the previous read
 };
 
 class PdoStore {
@@ -73,7 +73,7 @@ class PdoStore {
   canopen::Engine& engine_;
   std::mutex& mutex_;
   std::array<std::unique_ptr<Entry>, kMaxCobIds> entries_;  // by COB-ID
-  std::array<std::array<CobIdList, 2>, 128> declared_;     // by node ID and direction
+  std::array<std::array<CobIdList, 2>, 128> declared_;      // by node ID and direction
 };
 
 }  // namespace ostrel::library

@@ -15,14 +15,10 @@ ResultCode codeOf(const canopen::SdoResult& r) {
   if (r.ok()) return ResultCode::Ok;
   if (r.abortedByPeer) return ResultCode::SdoAborted;
   switch (r.abort) {
-    case SdoAbort::Timeout:
-      return ResultCode::SdoTimeout;
-    case SdoAbort::OutOfMemory:
-      return ResultCode::TooLarge;
-    case SdoAbort::LocalControl:
-      return ResultCode::ListenOnly;  // a listening client sends nothing
-    default:
-      return ResultCode::SdoAborted;
+    case SdoAbort::Timeout: return ResultCode::SdoTimeout;
+    case SdoAbort::OutOfMemory: return ResultCode::TooLarge;
+    case SdoAbort::LocalControl: return ResultCode::ListenOnly;  // a listening client sends nothing
+    default: return ResultCode::SdoAborted;
   }
 }
 
@@ -58,8 +54,9 @@ const SdoOutcome kStopped{.code = ResultCode::BusUnavailable};
 SdoOutcome sdoUpload(RunningSlot& slot, std::uint8_t nodeId, std::uint16_t index, std::uint8_t sub) {
   return slot.await(kStopped, [&](Master& master, std::function<void(SdoOutcome)> report) {
     master.sdoUpload(nodeId, index, sub,
-                     [report = std::move(report), peer = SdoPeer{"upload", nodeId}](
-                         const canopen::SdoResult& r) { report(outcomeOf(peer, r)); });
+                     [report = std::move(report), peer = SdoPeer{"upload", nodeId}](const canopen::SdoResult& r) {
+                       report(outcomeOf(peer, r));
+                     });
   });
 }
 
@@ -67,8 +64,9 @@ SdoOutcome sdoDownload(RunningSlot& slot, std::uint8_t nodeId, std::uint16_t ind
                        std::vector<std::uint8_t> data) {
   return slot.await(kStopped, [&](Master& master, std::function<void(SdoOutcome)> report) {
     master.sdoDownload(nodeId, index, sub, std::move(data),
-                       [report = std::move(report), peer = SdoPeer{"download", nodeId}](
-                           const canopen::SdoResult& r) { report(outcomeOf(peer, r)); });
+                       [report = std::move(report), peer = SdoPeer{"download", nodeId}](const canopen::SdoResult& r) {
+                         report(outcomeOf(peer, r));
+                       });
   });
 }
 

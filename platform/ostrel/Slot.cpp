@@ -8,12 +8,11 @@ ResultCode Slot::start(std::uint8_t ownNodeId, std::uint32_t bitrate_bps, bool v
   if (currentRequest() != nullptr) return ResultCode::InHandler;  // it would wait for its own engine
   const std::unique_lock lock(lifecycle_);
   if (running_) return ResultCode::AlreadyStarted;
-  running_ = RunningSlot::create(
-      {.slot = number_,
-       .ownNodeId = ownNodeId,
-       .bitrate_bps = bitrate_bps,
-       .virtualTime = virtualTime,
-       .simulatedDevices = simulatedDevices});
+  running_ = RunningSlot::create({.slot = number_,
+                                  .ownNodeId = ownNodeId,
+                                  .bitrate_bps = bitrate_bps,
+                                  .virtualTime = virtualTime,
+                                  .simulatedDevices = simulatedDevices});
   if (!running_) return ResultCode::BusUnavailable;
   bool started = false;
   try {

@@ -113,7 +113,8 @@ std::optional<ReplaySource> readReplaySource(std::uint8_t slot, const SlotChoice
     const auto parsed = sim::parseReplaySpeed(speed);
     if (!parsed) {
       saySlotHasNoBus(lcLibrary, slot, choice,
-                      "replay: " + source.path + ": speed " + can::quoted(speed) + " is not a number above 0 (such as 0.5, 2 or 10)");
+                      "replay: " + source.path + ": speed " + can::quoted(speed) +
+                          " is not a number above 0 (such as 0.5, 2 or 10)");
       return std::nullopt;
     }
     source.speed = *parsed;
@@ -145,7 +146,8 @@ std::unique_ptr<SlotBus> openSlotBus(std::uint8_t slot, const SlotChoice& choice
     return source ? sayBound(slot, choice, bitrate_bps, std::make_unique<ReplaySlotBus>(std::move(*source))) : nullptr;
   }
   if (binding.find(':') == std::string::npos) {
-    saySlotHasNoBus(lcLibrary, slot, choice, can::quoted(binding) + " is not sim, sim:untimed, plugin:interface or replay:<file>");
+    saySlotHasNoBus(lcLibrary, slot, choice,
+                    can::quoted(binding) + " is not sim, sim:untimed, plugin:interface or replay:<file>");
     return nullptr;
   }
 #ifdef OSTREL_WITH_QT

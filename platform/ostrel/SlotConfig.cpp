@@ -133,7 +133,8 @@ SlotFiles SlotFiles::standard() {
 
 SlotChoice chooseSlotBinding(std::uint8_t slot, const std::optional<std::string>& commandLine, const SlotFiles& files) {
   if (commandLine) {
-    if (commandLine->empty()) return SlotChoice::unbound("--slot " + std::to_string(slot) + "= has no binding", "--slot");
+    if (commandLine->empty())
+      return SlotChoice::unbound("--slot " + std::to_string(slot) + "= has no binding", "--slot");
     return SlotChoice::to(*commandLine, "--slot");
   }
   const std::string variable = "OSTREL_SLOT" + std::to_string(slot);

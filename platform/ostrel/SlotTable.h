@@ -7,14 +7,13 @@
 #include <cstdint>
 #include <memory>
 
-#include "platform/ostrel/SlotCount.h"
 #include "platform/ostrel/Slot.h"
+#include "platform/ostrel/SlotCount.h"
 
 namespace ostrel::library {
 
 class SlotTable {
  public:
-
   static SlotTable& instance();
 
   // number < kSlotCount.

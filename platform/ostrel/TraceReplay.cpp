@@ -34,7 +34,8 @@ struct TraceReplay::Player {
 
 TraceReplay::TraceReplay(runtime::EngineHost& host, ReplaySource source)
     : host_(host), engine_(host.addEngine()), path_(source.path) {
-  host_.runOn(engine_, [&](canopen::Engine& engine) { player_ = std::make_unique<Player>(engine, *this, std::move(source)); });
+  host_.runOn(engine_,
+              [&](canopen::Engine& engine) { player_ = std::make_unique<Player>(engine, *this, std::move(source)); });
 }
 
 TraceReplay::~TraceReplay() {

@@ -26,7 +26,8 @@ std::vector<std::string_view> split(std::string_view text, char separator) {
   }
 }
 
-constexpr std::array<std::uint32_t, 12> kBaudRates{1200, 2400, 4800, 9600, 14400, 19200, 38400, 57600, 115200, 230400, 460800, 921600};
+constexpr std::array<std::uint32_t, 12> kBaudRates{1200,  2400,  4800,   9600,   14400,  19200,
+                                                   38400, 57600, 115200, 230400, 460800, 921600};
 
 }  // namespace
 
@@ -34,14 +35,16 @@ std::optional<PortConfig> parsePortConfig(std::string_view text) {
   if (text.empty()) return PortConfig{};
   const auto fields = split(text, ',');
   // "COMn:" then four settings.
-  if (fields.size() != 5 || fields[0].size() != 5 || !fields[0].starts_with("COM") || fields[0][4] != ':') return std::nullopt;
+  if (fields.size() != 5 || fields[0].size() != 5 || !fields[0].starts_with("COM") || fields[0][4] != ':')
+    return std::nullopt;
   PortConfig c;
   if (fields[0][3] < '1' || fields[0][3] > '9') return std::nullopt;
   c.port = static_cast<std::uint8_t>(fields[0][3] - '0');
   const auto baud = number(fields[1]);
   if (!baud || std::find(kBaudRates.begin(), kBaudRates.end(), *baud) == kBaudRates.end()) return std::nullopt;
   c.baud = *baud;
-  if (fields[2].size() != 1 || std::string_view("NEOMS").find(fields[2][0]) == std::string_view::npos) return std::nullopt;
+  if (fields[2].size() != 1 || std::string_view("NEOMS").find(fields[2][0]) == std::string_view::npos)
+    return std::nullopt;
   c.parity = fields[2][0];
   const auto data = number(fields[3]);
   if (!data || *data < 5 || *data > 8) return std::nullopt;

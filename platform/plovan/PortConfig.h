@@ -10,7 +10,7 @@ namespace ostrel::plovan {
 struct PortConfig {
   std::uint8_t port = 0;  // 0: the internal port; 1..9: COM1..COM9
   std::uint32_t baud = 0;
-  char parity = 'N';      // N, E, O, M or S
+  char parity = 'N';  // N, E, O, M or S
   std::uint8_t dataBits = 8;
   std::uint8_t stopBits = 1;
   friend bool operator==(const PortConfig&, const PortConfig&) = default;

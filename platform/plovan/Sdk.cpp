@@ -21,5 +21,4 @@ int32_t plovan_ReadDO(int32_t handle, uint8_t ioSlot, uint8_t channels, uint32_t
 int32_t plovan_WriteDO(int32_t handle, uint8_t ioSlot, uint8_t channels, uint32_t value) {
   return Controller::instance().writeDO(handle, ioSlot, channels, value);
 }
-
 }

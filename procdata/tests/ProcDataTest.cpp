@@ -114,10 +114,10 @@ TEST_F(ProcDataTest, ThePollAsksForTheFourTransmitPdosAndShowsOnlyNewData) {
   library.answerPdo(0x281, {.ready = 0, .bytes = {0x55}, .length = 1});  // nothing new
   library.answerPdo(0x381, {.bytes = {}, .length = 0});
   library.answerPdo(0x481, {.bytes = std::vector<std::uint8_t>(8, 0xEE), .length = 40});  // cut to 8
-  EXPECT_EQ(tick(), (Calls{"Ostrel_PdoRead(0, 0x181, 1)", "Ostrel_PdoRead(0, 0x281, 1)",
-                           "Ostrel_PdoRead(0, 0x381, 1)", "Ostrel_PdoRead(0, 0x481, 1)"}));
-  EXPECT_EQ(results().items(), (Items{"181: 0F 00 : Get TxPDO", "381: : Get TxPDO",
-                                      "481: EE EE EE EE EE EE EE EE : Get TxPDO"}));
+  EXPECT_EQ(tick(), (Calls{"Ostrel_PdoRead(0, 0x181, 1)", "Ostrel_PdoRead(0, 0x281, 1)", "Ostrel_PdoRead(0, 0x381, 1)",
+                           "Ostrel_PdoRead(0, 0x481, 1)"}));
+  EXPECT_EQ(results().items(),
+            (Items{"181: 0F 00 : Get TxPDO", "381: : Get TxPDO", "481: EE EE EE EE EE EE EE EE : Get TxPDO"}));
   EXPECT_TRUE(driver.messageBoxes().empty());
 }
 
@@ -141,8 +141,8 @@ TEST_F(ProcDataTest, Node127IsPolledOnItsOwnCobIds) {
   driver.click(kRemoveNodeButton);
   driver.pick(console::kNodeSelector, "127");
   driver.click(kAddNodeButton);
-  EXPECT_EQ(tick(), (Calls{"Ostrel_PdoRead(0, 0x1FF, 1)", "Ostrel_PdoRead(0, 0x2FF, 1)",
-                           "Ostrel_PdoRead(0, 0x3FF, 1)", "Ostrel_PdoRead(0, 0x4FF, 1)"}));
+  EXPECT_EQ(tick(), (Calls{"Ostrel_PdoRead(0, 0x1FF, 1)", "Ostrel_PdoRead(0, 0x2FF, 1)", "Ostrel_PdoRead(0, 0x3FF, 1)",
+                           "Ostrel_PdoRead(0, 0x4FF, 1)"}));
 }
 
 }  // namespace

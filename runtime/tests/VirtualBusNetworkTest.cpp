@@ -2,8 +2,8 @@
 // time the bit rate gives, and a node that leaves the bus is noticed by its timeouts.
 #include <gtest/gtest.h>
 
-#include "canopen/NodeSupervisor.h"
 #include "canopen/NmtSlave.h"
+#include "canopen/NodeSupervisor.h"
 #include "canopen/SdoClient.h"
 #include "canopen/SdoServer.h"
 #include "runtime/VirtualBusNetwork.h"
@@ -18,7 +18,8 @@ using namespace std::chrono_literals;
 struct Rig {
   explicit Rig(std::uint32_t bitrate) : bus({.bitrate_bps = bitrate, .clock = can::SimulatedBus::Clock::Virtual}) {
     const std::string_view name = "a 25-byte device name....";
-    od.add(0x1008, 0, DataType::VisibleString, Access::Const, {reinterpret_cast<const std::uint8_t*>(name.data()), name.size()});
+    od.add(0x1008, 0, DataType::VisibleString, Access::Const,
+           {reinterpret_cast<const std::uint8_t*>(name.data()), name.size()});
     bus.setFaultHook([this](const can::Frame& f) {
       onWire += can::frameTime(f, bus.options().bitrate_bps);
       return can::WireFault::pass();
@@ -48,7 +49,8 @@ TEST(VirtualBusNetworkTest, SegmentedUploadTakesTheWireTimeOfItsFrames) {
     ASSERT_TRUE(doneAt) << bitrate;
     EXPECT_EQ(value, "a 25-byte device name....");
     // 10 frames of about 130 bits: 130 ms at 10 kbit/s, 1.3 ms at 1 Mbit/s.
-    EXPECT_NEAR(static_cast<double>(doneAt->count()), static_cast<double>(std::chrono::ceil<Micros>(rig.onWire).count()), 1.0)
+    EXPECT_NEAR(static_cast<double>(doneAt->count()),
+                static_cast<double>(std::chrono::ceil<Micros>(rig.onWire).count()), 1.0)
         << bitrate;
     EXPECT_GT(rig.onWire, can::WireDuration{std::int64_t{1'000'000'000'000} / bitrate});  // 10 frames of over 100 bits
   }

@@ -140,7 +140,8 @@ TEST_F(DeviceConfigurationTest, ResetsRestoreTheEdsValuesAndClearFaults) {
     SCOPED_TRACE(c.command);
     boot();
     command(NmtCommand::Start);
-    writeAll({{"outputs 1..4 on", 0x6200, 1, 0x0F, 1, SdoAbort::None}, {"no heartbeat", 0x1017, 0, 0, 2, SdoAbort::None}});
+    writeAll(
+        {{"outputs 1..4 on", 0x6200, 1, 0x0F, 1, SdoAbort::None}, {"no heartbeat", 0x1017, 0, 0, 2, SdoAbort::None}});
     device->raiseFault(0x5000);
     net.runFor(20ms);
     net.takeWire();

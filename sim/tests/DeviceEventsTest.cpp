@@ -29,7 +29,8 @@ TEST_F(IoDeviceTest, EventsTellBootStateSdoOutputsAndEmcyInWords) {
       {Kind::SdoWrite, "SDO write 0x6200 sub 1 (Write output 8-bit: Write outputs 1 to 8) = 15 (0x0F)"},
       {Kind::OutputsChanged, "digital outputs 0x0000 -> 0x000F"},
       {Kind::SdoWrite,
-       "SDO write 0x1000 sub 0 (Device type) = 0 (0x00000000) refused: attempt to write a read only object (0x06010002)"},
+       "SDO write 0x1000 sub 0 (Device type) = 0 (0x00000000) refused: attempt to write a read only object "
+       "(0x06010002)"},
       {Kind::SdoWrite, "SDO write 0x6411 sub 1 (Write analog output 16-bit: Analog output 1) = -1 (0xFFFF)"},
       {Kind::OutputsChanged, "analog outputs 1 = -1"},
       {Kind::OutputsChanged, "analog outputs 5 = 10"},

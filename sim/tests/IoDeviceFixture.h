@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "runtime/LoopbackNetwork.h"
 #include "canopen/NmtMaster.h"
 #include "canopen/SdoClient.h"
+#include "runtime/LoopbackNetwork.h"
 #include "sim/ShippedData.h"
 #include "sim/SimulatedIoDevice.h"
 #include "sim/tests/WireFilter.h"

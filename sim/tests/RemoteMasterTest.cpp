@@ -4,10 +4,10 @@
 
 #include <algorithm>
 
-#include "runtime/LoopbackNetwork.h"
 #include "canopen/Rpdo.h"
 #include "canopen/SdoServer.h"
 #include "canopen/Tpdo.h"
+#include "runtime/LoopbackNetwork.h"
 #include "sim/RemoteMaster.h"
 
 namespace ostrel::sim {
@@ -96,11 +96,12 @@ TEST_F(RemoteMasterTest, RefusalsAndSilenceAreReportedAndRequestsDueTogetherAllR
   net.runUntil(150ms);
 
   std::sort(told.begin(), told.end());  // the two SDO requests fall due at the same time, in either order
-  EXPECT_EQ(told, (std::vector<std::string>{
-                      "100 ms SDO read 0x6000 sub 1 = 5A",
-                      "100 ms SDO write 0x6200 sub 1 failed: object does not exist in the object dictionary (0x06020000)",
-                      "120 ms RTR 0x18A: no answer",
-                  }));
+  EXPECT_EQ(told,
+            (std::vector<std::string>{
+                "100 ms SDO read 0x6000 sub 1 = 5A",
+                "100 ms SDO write 0x6200 sub 1 failed: object does not exist in the object dictionary (0x06020000)",
+                "120 ms RTR 0x18A: no answer",
+            }));
 }
 
 }  // namespace

@@ -29,12 +29,10 @@ TEST_F(IoDeviceTest, SdoUploadsOfTheNameSegmentedAndTheDeviceTypeExpedited) {
   EXPECT_EQ(std::string(name.data.begin(), name.data.end()), "Ostrel IO 401 16DI 16DO 12AI 12AO");
   // Initiate answered with size indicated (0x41, 33 bytes), then seven bytes a segment with the
   // toggle bit alternating; the last carries 5 bytes (n = 2) and c = 1.
-  EXPECT_EQ(net.takeWire(), (Frames{"605#4008100000000000", "585#4108100021000000",
-                                    "605#6000000000000000", "585#004F737472656C20",
-                                    "605#7000000000000000", "585#10494F2034303120",
-                                    "605#6000000000000000", "585#0031364449203136",
-                                    "605#7000000000000000", "585#10444F2031324149",
-                                    "605#6000000000000000", "585#05203132414F0000"}));
+  EXPECT_EQ(net.takeWire(),
+            (Frames{"605#4008100000000000", "585#4108100021000000", "605#6000000000000000", "585#004F737472656C20",
+                    "605#7000000000000000", "585#10494F2034303120", "605#6000000000000000", "585#0031364449203136",
+                    "605#7000000000000000", "585#10444F2031324149", "605#6000000000000000", "585#05203132414F0000"}));
 
   const Upload type = upload(0x1000, 0);
   ASSERT_EQ(type.abort, SdoAbort::None);
@@ -53,8 +51,8 @@ TEST_F(IoDeviceTest, Tpdo1SendsOnStartOnInputChangeAndByEventTimer) {
     canopen::Micros at;
     const char* frame;
   };
-  for (const Due& d : {Due{1010ms, "185#0100"}, Due{1500ms, "185#0200"}, Due{2500ms, "185#0200"},
-                       Due{3000ms, "185#0400"}})
+  for (const Due& d :
+       {Due{1010ms, "185#0100"}, Due{1500ms, "185#0200"}, Due{2500ms, "185#0200"}, Due{3000ms, "185#0400"}})
     expectNextAt(d.at, {"185"}, {d.frame});
   EXPECT_EQ(device->channels().digitalInputs(), 0x0004u);
 }
@@ -91,10 +89,10 @@ TEST_F(IoDeviceTest, RemoteRequestsAnsweredWhereTheCobIdAllowsIt) {
     Frames expected;
   };
   const Case cases[] = {
-      {"185#R2", {"185#R2", "185#0100"}},                  // TPDO1, digital inputs
-      {"285#R8", {"285#R8"}},                              // TPDO2: COB-ID bit 30, no RTR
-      {"385#R8", {"385#R8"}},                              // TPDO3: likewise
-      {"485#R8", {"485#R8", "485#0040004800500058"}},      // TPDO4 (253): analog inputs 9..12
+      {"185#R2", {"185#R2", "185#0100"}},              // TPDO1, digital inputs
+      {"285#R8", {"285#R8"}},                          // TPDO2: COB-ID bit 30, no RTR
+      {"385#R8", {"385#R8"}},                          // TPDO3: likewise
+      {"485#R8", {"485#R8", "485#0040004800500058"}},  // TPDO4 (253): analog inputs 9..12
   };
   for (const Case& c : cases) {
     inject(c.request);

@@ -47,7 +47,9 @@ class Playing : public ::testing::Test {
   std::unique_ptr<TracePlayer> player_;
 };
 
-can::RecordedFrame at(std::int64_t micros, const char* candump) { return {Micros{micros}, *can::Frame::parse(candump)}; }
+can::RecordedFrame at(std::int64_t micros, const char* candump) {
+  return {Micros{micros}, *can::Frame::parse(candump)};
+}
 
 // Recorded at wall-clock times: 10 s into some day, then 1 ms, 100 ms and 2 s later; two frames
 // stamped alike, and one stamped before the frame ahead of it.
@@ -89,13 +91,14 @@ TEST_F(Playing, PlaysNothingBeforeItsTimeAndStaysSilentAfterwards) {
   network_.runFor(Micros{60'000'000});
   EXPECT_EQ(heard_.size(), kTrace.size());
   EXPECT_EQ(playerEngine_.nextDeadline(), canopen::kNever);  // no timer left behind
-  play({}, 1);  // an empty trace is over from the start
+  play({}, 1);                                               // an empty trace is over from the start
   EXPECT_TRUE(player_->finished());
   EXPECT_EQ(playerEngine_.nextDeadline(), canopen::kNever);
 }
 
 TEST(ReplaySpeed, TakesFiniteNumbersAboveZeroOnly) {
-  const std::pair<const char*, double> good[]{{"1", 1}, {"0.5", 0.5}, {"2", 2}, {"10", 10}, {"1e3", 1000}, {"0.001", 0.001}};
+  const std::pair<const char*, double> good[]{{"1", 1},   {"0.5", 0.5},  {"2", 2},
+                                              {"10", 10}, {"1e3", 1000}, {"0.001", 0.001}};
   for (const auto& [text, speed] : good) EXPECT_EQ(parseReplaySpeed(text), speed) << text;
   for (const char* bad : {"", "0", "0.0", "-1", "-0.5", "abc", "2x", " 2", "inf", "nan", "1e999", "+2"})
     EXPECT_EQ(parseReplaySpeed(bad), std::nullopt) << bad;

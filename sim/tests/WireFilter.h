@@ -12,7 +12,8 @@ namespace ostrel::sim {
 
 // Takes the wire since the last take; keeps the frames whose COB-ID starts with one of `ids`
 // ("185", "08"; "" keeps all).
-inline std::vector<std::string> takeFramesOn(runtime::LoopbackNetwork& net, std::initializer_list<std::string_view> ids) {
+inline std::vector<std::string> takeFramesOn(runtime::LoopbackNetwork& net,
+                                             std::initializer_list<std::string_view> ids) {
   std::vector<std::string> out;
   for (std::string& f : net.takeWire())
     for (const std::string_view id : ids)

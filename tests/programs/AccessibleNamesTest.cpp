@@ -4,9 +4,9 @@
 
 #include <string>
 
-#include "tests/programs/ProgramTable.h"
 #include "dictstore/DictStoreDlg.h"
 #include "procdata/ProcDataDlg.h"
+#include "tests/programs/ProgramTable.h"
 
 namespace ostrel::console::tests {
 namespace {
@@ -29,7 +29,7 @@ TEST(AccessibleNamesOfFields, AreTheLabelsBesideThem) {
     const char* name;
   } cases[] = {
       {"DictStore", dictstore::kSubIndexEdit, "SubIndex(hex) 00 ~ FF"},  // its label reaches into it
-      {"DictStore", dictstore::kLengthBox, "Len"},  // not the two-line text ending level with it
+      {"DictStore", dictstore::kLengthBox, "Len"},                       // not the two-line text ending level with it
       {"DictStore", dictstore::kDataEdit1 + 1, "Data 2"},
       {"ProcData", procdata::kCobIdEdit, "Cob ID (hex)"},
       {"ProcData", procdata::kDataEdit1 + 7, "Data 8"},  // no label: the template's name

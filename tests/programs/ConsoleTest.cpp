@@ -5,8 +5,8 @@
 #include <functional>
 
 #include "console/ConsoleSettings.h"
-#include "tests/programs/ProgramTable.h"
 #include "ostrel/Ostrel.h"
+#include "tests/programs/ProgramTable.h"
 
 namespace ostrel::console::tests {
 namespace {
@@ -142,7 +142,8 @@ TEST_P(ConsoleTest, AFailedCommandReportsItsCodeAndChangesNothing) {
     EXPECT_EQ(console().lastError, OSTREL_INVALID_BIT_RATE);
     EXPECT_EQ(fixture.view(), before);
     // ProcData's poll is started again behind a failed Shutdown, added node or not.
-    EXPECT_EQ(fixture.timerRunning(), timerBefore || (program().name == "ProcData" && step.button == program().shutdown));
+    EXPECT_EQ(fixture.timerRunning(),
+              timerBefore || (program().name == "ProcData" && step.button == program().shutdown));
     fixture.library.answer(step.operation, OSTREL_OK);
     driver.click(step.button);  // on to the next state
   }

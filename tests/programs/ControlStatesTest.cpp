@@ -22,6 +22,7 @@ enum TableControl : int {
 // A table no program has: it uses every look and keeps a control in each state, and leaves the
 // next button to click enabled and shown.
 using enum Switch;
+// clang-format off
 constexpr ControlTable kTestControls{{
     // state        slot     rate     node ID  Initial Master  Shutdown     Add Node     Remove      controls  empties
     {Opened,        disable, keep,    enable,  enable,         hide,        disableHide, disable,    On,       true},
@@ -30,6 +31,7 @@ constexpr ControlTable kTestControls{{
     {NodeRemoved,   keep,    keep,    keep,    keep,           keep,        keep,        disable,    Kept,     true},
     {MasterStopped, disable, disable, enable,  enableShow,     disableHide, disableShow, keep,       Off,      false},
 }};
+// clang-format on
 static_assert(inStateOrder(kTestControls));
 
 const ConsoleSettings kSettings{
@@ -71,9 +73,15 @@ class TableDrivenDlg : public CConsoleDlg {
   void SwitchNodeControls(bool enable) override { GetDlgItem(kNodeControl)->EnableWindow(enable); }
 };
 
-const ProgramCase kTableProgram{
-    "Table", [] { return std::make_unique<TableDrivenDlg>(); }, kShutdown, kAddNode, kRemoveNode, kLoadEds,
-    {kNodeControl}, "", ""};
+const ProgramCase kTableProgram{"Table",
+                                [] { return std::make_unique<TableDrivenDlg>(); },
+                                kShutdown,
+                                kAddNode,
+                                kRemoveNode,
+                                kLoadEds,
+                                {kNodeControl},
+                                "",
+                                ""};
 
 TEST(ControlStatesTest, TheProgramsTableSwitchesTheConsole) {
   ProgramFixture fixture(kTableProgram);

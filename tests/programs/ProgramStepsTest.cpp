@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "console/ConsoleSettings.h"
-#include "tests/programs/ProgramTable.h"
 #include "ostrel/Ostrel.h"
+#include "tests/programs/ProgramTable.h"
 
 namespace ostrel::console::tests {
 namespace {

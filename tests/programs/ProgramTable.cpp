@@ -20,6 +20,7 @@ std::unique_ptr<CDialog> make() {
 }
 
 const std::vector<ProgramCase>& programs() {
+  // clang-format off
   static const std::vector<ProgramCase> table{
       {"Eavesdrop", make<eavesdrop::CEavesdropDlg>, 1004, 1005, 1008, 1006, {}, "", "Open Com Error"},
       {"ProcData", make<procdata::CProcDataDlg>, 1004, 1005, 1006, 0,
@@ -33,6 +34,7 @@ const std::vector<ProgramCase>& programs() {
       {"DictFetch", make<dictfetch::CDictFetchDlg>, 1008, 1004, 1009, 0, {1005, 1006, 1007, 1010}, "",
        "Open Com 0 Error"},
   };
+  // clang-format on
   return table;
 }
 
@@ -69,11 +71,13 @@ void ProgramFixture::open() {
 ConsoleView ProgramFixture::view() const {
   ConsoleView view;
   const auto note = [](std::string& list, const std::string& name) { list += (list.empty() ? "" : " ") + name; };
+  // clang-format off
   const std::pair<const char*, int> controls[] = {
       {"slot", kSlotSelector},        {"rate", kBaudRateSelector}, {"node", kNodeSelector},
       {"init", kInitialMasterButton}, {"shutdown", program.shutdown}, {"add", program.addNode},
       {"load", program.loadEds},      {"remove", program.removeNode},
   };
+  // clang-format on
   for (const auto& [name, id] : controls) {
     if (!id) continue;
     const afx::Control& control = driver.control(id);
@@ -83,8 +87,10 @@ ConsoleView ProgramFixture::view() const {
   if (!program.nodeControls.empty()) {
     int enabled = 0;
     for (const int id : program.nodeControls) enabled += driver.control(id).enabled() ? 1 : 0;
-    if (enabled == static_cast<int>(program.nodeControls.size())) note(view.enabled, "controls");
-    else if (enabled != 0) note(view.enabled, "controls(some)");
+    if (enabled == static_cast<int>(program.nodeControls.size()))
+      note(view.enabled, "controls");
+    else if (enabled != 0)
+      note(view.enabled, "controls(some)");
   }
   return view;
 }
@@ -104,10 +110,11 @@ std::vector<std::string> ProgramFixture::calls() const {
   // declarations and monitor, IoResponder's installs, Metronome's SYNC COB-ID and table); every
   // other call is the console's.
   static const char* const programSteps[] = {
-      "Ostrel_ListenModeSet(", "Ostrel_EmcyIdSet(",   "Ostrel_PdoInstall(",   "Ostrel_NodeStateGet(",
-      "Ostrel_EmcyIdGet(",     "Ostrel_EmcyRead(",    "Ostrel_RxPdoIdsGet(",  "Ostrel_TxPdoIdsGet(",
-      "Ostrel_PdoRead(",       "Ostrel_SdoReadIsrInstall(", "Ostrel_SdoWriteIsrInstall(",
-      "Ostrel_OutputPdoIsrInstall(", "Ostrel_RemotePdoIsrInstall(", "Ostrel_SyncIdGet(", "Ostrel_SyncListGet("};
+      "Ostrel_ListenModeSet(",       "Ostrel_EmcyIdSet(",          "Ostrel_PdoInstall(",
+      "Ostrel_NodeStateGet(",        "Ostrel_EmcyIdGet(",          "Ostrel_EmcyRead(",
+      "Ostrel_RxPdoIdsGet(",         "Ostrel_TxPdoIdsGet(",        "Ostrel_PdoRead(",
+      "Ostrel_SdoReadIsrInstall(",   "Ostrel_SdoWriteIsrInstall(", "Ostrel_OutputPdoIsrInstall(",
+      "Ostrel_RemotePdoIsrInstall(", "Ostrel_SyncIdGet(",          "Ostrel_SyncListGet("};
   std::vector<std::string> calls;
   for (const std::string& call : library.calls())
     if (std::none_of(std::begin(programSteps), std::end(programSteps),

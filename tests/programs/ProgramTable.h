@@ -20,9 +20,9 @@ struct ProgramCase {
   std::string name;
   std::function<std::unique_ptr<CDialog>()> make;
   int shutdown;
-  int addNode;        // 0: none
-  int removeNode;     // 0: none
-  int loadEds;        // 0: none
+  int addNode;                    // 0: none
+  int removeNode;                 // 0: none
+  int loadEds;                    // 0: none
   std::vector<int> nodeControls;  // without Remove Node
   std::string port;               // uart_Open's configuration
   std::string openFailure;        // empty: not reported

@@ -10,13 +10,13 @@
 #include <vector>
 
 #include "console/ConsoleSettings.h"
-#include "tests/programs/ProgramTable.h"
 #include "dictfetch/DictFetchDlg.h"
 #include "dictstore/DictStoreDlg.h"
 #include "eavesdrop/EavesdropDlg.h"
 #include "metronome/MetronomeDlg.h"
 #include "ostrel/Ostrel.h"
 #include "procdata/ProcDataDlg.h"
+#include "tests/programs/ProgramTable.h"
 
 namespace ostrel::console::tests {
 namespace {
@@ -47,13 +47,14 @@ std::vector<Command> commands() {
   };
   std::vector<Command> table;
   for (const ProgramCase& program : programs()) {
-    table.push_back({program.name, "Initial Master", clicks({}), clicks({kInitialMasterButton}),
-                     {"Ostrel_MasterInit"}, true});
+    table.push_back(
+        {program.name, "Initial Master", clicks({}), clicks({kInitialMasterButton}), {"Ostrel_MasterInit"}, true});
     table.push_back({program.name, "Shutdown", started, clicks({program.shutdown}), {"Ostrel_MasterShutdown"}, true});
     if (!program.addNode) continue;
     table.push_back({program.name, "Add Node", started, clicks({program.addNode}), {"Ostrel_NodeAdd"}, true});
     table.push_back({program.name, "Remove Node", added, clicks({program.removeNode}), {"Ostrel_NodeRemove"}, true});
   }
+  // clang-format off
   table.insert(table.end(), {
       {"DictFetch", "Read SDO", added, clicks({dictfetch::kReadSdoButton}), {"Ostrel_SdoRead"}, true},
       {"DictStore", "SDO Send", added, clicks({dictstore::kSdoSendButton}), {"Ostrel_SdoWrite"}, true},
@@ -72,6 +73,7 @@ std::vector<Command> commands() {
       {"Eavesdrop", "Load EDS", started, clicks({eavesdrop::kLoadEdsButton}),
        {"Ostrel_NodeAddWithEds"}, true},
   });
+  // clang-format on
   return table;
 }
 
@@ -88,7 +90,8 @@ TEST(WaitCursorTest, ShowsWhileEachCallThatMayBlockRunsWhateverItsOutcome) {
       ASSERT_TRUE(fixture.boxes().empty());
 
       fixture.library.watch([&](const std::string& call) { calls.emplace_back(call, driver.waitCursor()); });
-      driver.onMessageBox([&](const afx::MessageBoxRequest&) { return underBoxes.push_back(driver.waitCursor()), IDOK; });
+      driver.onMessageBox(
+          [&](const afx::MessageBoxRequest&) { return underBoxes.push_back(driver.waitCursor()), IDOK; });
       driver.onFileDialog([&](const afx::FileDialogRequest&) {
         underBoxes.push_back(driver.waitCursor());
         return std::optional<std::string>("/home/op/io.eds");

@@ -17,7 +17,6 @@
 #include <vector>
 
 #include "console/ConsoleState.h"
-#include "tools/screenshots/Scenes.h"
 #include "ostrel/PlovanSDK.h"
 #include "platform/afx/DialogInput.h"
 #include "platform/afx/DialogLifecycle.h"
@@ -25,6 +24,7 @@
 #include "platform/afx/qt/QtDialogView.h"
 #include "platform/afx/qt/QtWindowSystem.h"
 #include "platform/ostrel/Testing.h"
+#include "tools/screenshots/Scenes.h"
 
 namespace ostrel::screenshots {
 namespace {

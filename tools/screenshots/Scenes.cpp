@@ -52,11 +52,12 @@ const std::vector<Scene>& scenes() {
   static const std::vector<Scene> all{
       {make<dictfetch::CDictFetchDlg>,
        {kOpened,
-        {"reading", [](afx::DialogInput& input, CConsoleDlg&) {
+        {"reading",
+         [](afx::DialogInput& input, CConsoleDlg&) {
            using namespace dictfetch;
            startWithNode3(input, kAddNodeButton);
-           for (const auto& [index, sub] : {std::pair{"1000", "00"}, std::pair{"1018", "01"},
-                                            std::pair{"1008", "00"}, std::pair{"1000", "01"}}) {
+           for (const auto& [index, sub] :
+                {std::pair{"1000", "00"}, std::pair{"1018", "01"}, std::pair{"1008", "00"}, std::pair{"1000", "01"}}) {
              retype(input, kIndexEdit, index);
              retype(input, kSubIndexEdit, sub);
              input.click(kReadSdoButton);
@@ -65,7 +66,8 @@ const std::vector<Scene>& scenes() {
        "reading"},
       {make<dictstore::CDictStoreDlg>,
        {kOpened,
-        {"writing", [](afx::DialogInput& input, CConsoleDlg&) {
+        {"writing",
+         [](afx::DialogInput& input, CConsoleDlg&) {
            using namespace dictstore;
            startWithNode3(input, kAddNodeButton);
            retype(input, kIndexEdit, "6200");
@@ -79,14 +81,16 @@ const std::vector<Scene>& scenes() {
        ""},
       {make<eavesdrop::CEavesdropDlg>,
        {kOpened,
-        {"monitoring", [](afx::DialogInput& input, CConsoleDlg& dialog) {
+        {"monitoring",
+         [](afx::DialogInput& input, CConsoleDlg& dialog) {
            startWithNode3(input, eavesdrop::kAddNodeButton);
            runTicks(dialog, 30);
          }}},
        ""},
       {make<procdata::CProcDataDlg>,
        {kOpened,
-        {"polling", [](afx::DialogInput& input, CConsoleDlg& dialog) {
+        {"polling",
+         [](afx::DialogInput& input, CConsoleDlg& dialog) {
            using namespace procdata;
            startWithNode3(input, kAddNodeButton);
            runTicks(dialog, 40);
@@ -100,7 +104,8 @@ const std::vector<Scene>& scenes() {
        "polling"},
       {make<metronome::CMetronomeDlg>,
        {kOpened,
-        {"sending", [](afx::DialogInput& input, CConsoleDlg&) {
+        {"sending",
+         [](afx::DialogInput& input, CConsoleDlg&) {
            using namespace metronome;
            startWithNode3(input, kAddNodeButton);
            retype(input, kSyncTimerEdit, "100");
@@ -114,7 +119,8 @@ const std::vector<Scene>& scenes() {
        ""},
       {make<ioresponder::CIoResponderDlg>,
        {kOpened,
-        {"serving", [](afx::DialogInput& input, CConsoleDlg& dialog) {
+        {"serving",
+         [](afx::DialogInput& input, CConsoleDlg& dialog) {
            input.pick(kBaudRateSelector, 3);
            input.pick(kNodeSelector, 4);  // master ID 5
            input.click(kInitialMasterButton);

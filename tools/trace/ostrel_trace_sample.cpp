@@ -39,8 +39,7 @@ int main(int argc, char** argv) {
   if (Ostrel_NodeAdd(kSlot, kNode, 1, 0, 200, kMode) != 0) return failed("NodeAdd");
   std::uint32_t length = 0;
   std::uint8_t data[OSTREL_SDO_READ_MAX]{};
-  if (Ostrel_SdoRead(kSlot, kNode, 0x1008, 0, &length, data, kMode) != 0)
-    return failed("SdoRead");
+  if (Ostrel_SdoRead(kSlot, kNode, 0x1008, 0, &length, data, kMode) != 0) return failed("SdoRead");
   if (Ostrel_ListenModeSet(kSlot, 1, kMode) != 0) return failed("ListenModeSet");
   // The plant's SYNC every 100 ms and outputs every second, and the devices' answers.
   std::this_thread::sleep_for(std::chrono::duration<double>(seconds));

@@ -149,8 +149,7 @@ class Inbox : public BusReceiver {
 bool pingUntilEcho(QtCanBus& bus, Inbox& inbox) {
   for (std::uint8_t attempt = 0; attempt < 50; ++attempt) {
     const std::array<std::uint8_t, 1> data{attempt};
-    if (bus.send(*Frame::make(0x100, data)) &&
-        inbox.waitForFrame(Frame::make(0x101, data)->toString(), 200ms)) {
+    if (bus.send(*Frame::make(0x100, data)) && inbox.waitForFrame(Frame::make(0x101, data)->toString(), 200ms)) {
       inbox.takeFrames(0, 0ms);
       return true;
     }
@@ -309,8 +308,9 @@ TEST(QtCanBus, ReconnectsWhenTheServerProcessDies) {
   for (const auto& m : messages.from("ostrel.can")) said.emplace_back(m.type, m.text.substr(0, m.text.find(" (")));
   QLoggingCategory::setFilterRules({});
   const std::string device = "virtualcan:" + url;
-  EXPECT_EQ(said, (std::vector<std::pair<QtMsgType, std::string>>{
-                      {QtWarningMsg, device + ": connection lost; reconnecting"}, {QtInfoMsg, device + ": connected again"}}));
+  EXPECT_EQ(said,
+            (std::vector<std::pair<QtMsgType, std::string>>{{QtWarningMsg, device + ": connection lost; reconnecting"},
+                                                            {QtInfoMsg, device + ": connected again"}}));
 }
 
 }  // namespace

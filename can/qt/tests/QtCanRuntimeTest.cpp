@@ -28,8 +28,8 @@ void openThenMakeAnApplication() {
 TEST(QtCanRuntimeDeathTest, AnApplicationObjectMadeAfterTheRuntimesStopsTheProgramSayingWhy) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");  // the runtime's thread runs already
   EXPECT_DEATH(openThenMakeAnApplication(),
-      "ostrel.can: the program made its Qt application object after a Qt CAN bus had opened.*make the "
-      "QApplication before the first bus opens");
+               "ostrel.can: the program made its Qt application object after a Qt CAN bus had opened.*make the "
+               "QApplication before the first bus opens");
 }
 
 }  // namespace

@@ -15,7 +15,8 @@ SocketCanInterface controller(bool up, std::optional<std::uint32_t> bitrate_bps)
 }
 
 TEST(SocketCanInterface, TheSystemsRateStandsAndEveryMessageSaysHowToSetIt) {
-  const std::string restart = "set it with: ip link set can0 down && ip link set can0 up type can bitrate 125000 (as root)";
+  const std::string restart =
+      "set it with: ip link set can0 down && ip link set can0 up type can bitrate 125000 (as root)";
   struct Case {
     const char* name;
     std::uint32_t bitrate_bps;
@@ -25,21 +26,25 @@ TEST(SocketCanInterface, TheSystemsRateStandsAndEveryMessageSaysHowToSetIt) {
   };
   const Case cases[] = {
       {"up at the rate asked", 125000, controller(true, 125000), "", ""},
-      {"up at another rate", 125000, controller(true, 500000),
-       "", "cannot set the bit rate to 125000 (that needs CAP_NET_ADMIN and the interface down); it runs at 500000 "
-           "as the system set it; " + restart},
-      {"up, its rate untold", 125000, controller(true, std::nullopt),
-       "", "cannot set the bit rate to 125000 (that needs CAP_NET_ADMIN and the interface down); cannot tell the "
-           "rate it has; if it differs, " + restart},
-      {"the kernel cannot be asked", 125000, std::nullopt,
-       "", "cannot set the bit rate to 125000 (that needs CAP_NET_ADMIN and the interface down); cannot tell the "
-           "rate it has; if it differs, " + restart},
+      {"up at another rate", 125000, controller(true, 500000), "",
+       "cannot set the bit rate to 125000 (that needs CAP_NET_ADMIN and the interface down); it runs at 500000 "
+       "as the system set it; " +
+           restart},
+      {"up, its rate untold", 125000, controller(true, std::nullopt), "",
+       "cannot set the bit rate to 125000 (that needs CAP_NET_ADMIN and the interface down); cannot tell the "
+       "rate it has; if it differs, " +
+           restart},
+      {"the kernel cannot be asked", 125000, std::nullopt, "",
+       "cannot set the bit rate to 125000 (that needs CAP_NET_ADMIN and the interface down); cannot tell the "
+       "rate it has; if it differs, " +
+           restart},
       {"down", 125000, controller(false, 500000),
        "the interface is down; bring it up with: ip link set can0 up type can bitrate 125000 (as root)", ""},
       {"down, any rate", 0, controller(false, std::nullopt),
        "the interface is down; bring it up with: ip link set can0 up (as root)", ""},
       {"up, any rate", 0, controller(true, 500000), "", ""},
-      {"virtual: no bit rate", 125000, SocketCanInterface{.exists = true, .up = true, .kind = "vcan", .bitrate_bps = std::nullopt}, "", ""},
+      {"virtual: no bit rate", 125000,
+       SocketCanInterface{.exists = true, .up = true, .kind = "vcan", .bitrate_bps = std::nullopt}, "", ""},
       {"absent: the plugin says so", 125000, SocketCanInterface{}, "", ""},
   };
   for (const Case& c : cases) {

@@ -21,8 +21,7 @@ TEST(SimulatedBusRealClock, SynchronousDeliveryKeepsOneOrderAcrossSendingThreads
   auto nodes = attachNodes(bus, 4);
   auto sendMany = [](Node& node, std::uint8_t id) {
     for (int i = 0; i < kEach; ++i) {
-      const std::array<std::uint8_t, 2> counter{static_cast<std::uint8_t>(i >> 8),
-                                                static_cast<std::uint8_t>(i)};
+      const std::array<std::uint8_t, 2> counter{static_cast<std::uint8_t>(i >> 8), static_cast<std::uint8_t>(i)};
       ASSERT_TRUE(node.endpoint->send(*Frame::make(id, counter)));
     }
   };

@@ -60,8 +60,6 @@ QAccessibleInterface* comboBoxFactory(const QString&, QObject* object) {
 
 }  // namespace
 
-void installComboBoxAccessibility() {
-  installAccessibleFactoryOnce<comboBoxFactory>();
-}
+void installComboBoxAccessibility() { installAccessibleFactoryOnce<comboBoxFactory>(); }
 
 }  // namespace ostrel::afx::qt

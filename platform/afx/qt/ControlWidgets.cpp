@@ -84,12 +84,8 @@ QWidget* createControlWidget(const Control& control, QWidget* parent) {
       widget = label;
       break;
     }
-    case ControlKind::Button:
-      widget = new QPushButton(parent);
-      break;
-    case ControlKind::Edit:
-      widget = new QLineEdit(parent);
-      break;
+    case ControlKind::Button: widget = new QPushButton(parent); break;
+    case ControlKind::Edit: widget = new QLineEdit(parent); break;
     case ControlKind::ComboBox: {
       installComboBoxAccessibility();
       auto* combo = new QComboBox(parent);
@@ -100,9 +96,7 @@ QWidget* createControlWidget(const Control& control, QWidget* parent) {
       widget = combo;
       break;
     }
-    case ControlKind::ListBox:
-      widget = new LineListView(control, parent);
-      break;
+    case ControlKind::ListBox: widget = new LineListView(control, parent); break;
   }
   widget->setObjectName(toQString(control.objectName()));
   if (QLineEdit* edit = editFieldOf(*widget)) closeSideDoors(*edit);
@@ -112,21 +106,13 @@ QWidget* createControlWidget(const Control& control, QWidget* parent) {
 
 void mirror(const Control& control, QWidget& widget, Aspect aspect) {
   switch (aspect) {
-    case Aspect::Enabled:
-      widget.setEnabled(control.enabled());
-      return;
-    case Aspect::Visible:
-      widget.setVisible(control.visible());
-      return;
-    case Aspect::Icon:
-      return;
-    case Aspect::Tip:
-      showTip(widget, control);
-      return;
+    case Aspect::Enabled: widget.setEnabled(control.enabled()); return;
+    case Aspect::Visible: widget.setVisible(control.visible()); return;
+    case Aspect::Icon: return;
+    case Aspect::Tip: showTip(widget, control); return;
     case Aspect::Text:
     case Aspect::Items:
-    case Aspect::Selection:
-      break;
+    case Aspect::Selection: break;
   }
   if (auto* label = qobject_cast<QLabel*>(&widget)) {
     label->setText(toQString(control.text()));

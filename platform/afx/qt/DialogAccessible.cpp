@@ -21,8 +21,7 @@ class DialogInterface final : public QAccessibleWidget {
     const auto* window = orderedWindow();
     if (!window) return QAccessibleWidget::child(index);
     const QWidgetList controls = window->controlsInTemplateOrder();
-    return index >= 0 && index < controls.size() ? QAccessible::queryAccessibleInterface(controls.at(index))
-                                                 : nullptr;
+    return index >= 0 && index < controls.size() ? QAccessible::queryAccessibleInterface(controls.at(index)) : nullptr;
   }
   int indexOfChild(const QAccessibleInterface* child) const override {
     const auto* window = orderedWindow();
@@ -43,8 +42,6 @@ QAccessibleInterface* dialogFactory(const QString&, QObject* object) {
 
 }  // namespace
 
-void installDialogAccessibility() {
-  installAccessibleFactoryOnce<dialogFactory>();
-}
+void installDialogAccessibility() { installAccessibleFactoryOnce<dialogFactory>(); }
 
 }  // namespace ostrel::afx::qt

@@ -26,8 +26,6 @@ int DialogUnits::x(int units) const { return scale(units, charWidth, 4); }
 
 int DialogUnits::y(int units) const { return scale(units, charHeight, 8); }
 
-QRect DialogUnits::toPixels(const Rect& rect) const {
-  return {x(rect.x), y(rect.y), x(rect.width), y(rect.height)};
-}
+QRect DialogUnits::toPixels(const Rect& rect) const { return {x(rect.x), y(rect.y), x(rect.width), y(rect.height)}; }
 
 }  // namespace ostrel::afx::qt

@@ -70,7 +70,9 @@ QImage paintIcon(const IconDesign& design, int size) {
   // The bus: a line along the bottom with two stubs, as a CAN network is drawn; strokes a whole
   // number of pixels wide, centred as near their grid lines as the pixels allow.
   const int stroke = std::max(1, px(1));
-  const auto start = [stroke, unit](qreal centre) { return static_cast<int>(std::lround(centre * unit - stroke / 2.0)); };
+  const auto start = [stroke, unit](qreal centre) {
+    return static_cast<int>(std::lround(centre * unit - stroke / 2.0));
+  };
   const int busTop = start(12.5);
   painter.fillRect(QRect(px(2), busTop, px(14) - px(2), stroke), foreground);
   for (const qreal x : {5.0, 11.0}) {

@@ -98,9 +98,7 @@ QAccessibleInterface* listFactory(const QString&, QObject* object) {
 
 }  // namespace
 
-void installLineListAccessibility() {
-  installAccessibleFactoryOnce<listFactory>();
-}
+void installLineListAccessibility() { installAccessibleFactoryOnce<listFactory>(); }
 
 void forgetLineInterfaces(const LineListView& list) {
   const auto found = handedOut().find(&list);

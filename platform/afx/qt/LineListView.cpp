@@ -90,8 +90,8 @@ void LineListView::paintEvent(QPaintEvent*) {
     const bool selected = line == control_.selection();
     if (selected) painter.fillRect(row, palette().brush(group, QPalette::Highlight));
     painter.setPen(palette().color(group, selected ? QPalette::HighlightedText : QPalette::Text));
-    painter.drawText(row.adjusted(kTextMargin, 0, -kTextMargin, 0), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
-                     toQString(control_.item(line)));
+    painter.drawText(row.adjusted(kTextMargin, 0, -kTextMargin, 0),
+                     Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, toQString(control_.item(line)));
     if (selected && hasFocus()) {
       QStyleOptionFocusRect focus;
       focus.initFrom(this);
@@ -126,9 +126,7 @@ void LineListView::keyPressEvent(QKeyEvent* event) {
     case Qt::Key_PageDown: wanted = current + page; break;
     case Qt::Key_Home: wanted = 0; break;
     case Qt::Key_End: wanted = count - 1; break;
-    default:
-      QAbstractScrollArea::keyPressEvent(event);
-      return;
+    default: QAbstractScrollArea::keyPressEvent(event); return;
   }
   if (count == 0) return;
   wanted = std::clamp(wanted, 0, count - 1);

@@ -69,8 +69,7 @@ QtDialogView::QtDialogView(DialogWindow& window)
     DialogInput(window_).deliverDueTimers();
     timersChanged();  // rearms also when the timer fired a moment early and nothing was due
   });
-  keys_ = std::make_unique<KeyFilter>(window_, *dialog_,
-                                      [this](const QWidget& widget) { return controlOf(widget); });
+  keys_ = std::make_unique<KeyFilter>(window_, *dialog_, [this](const QWidget& widget) { return controlOf(widget); });
 }
 
 QtDialogView::~QtDialogView() = default;
@@ -104,7 +103,8 @@ void QtDialogView::build() {
   }
   // Raised last to first, the first control ends up in front.
   const auto& controls = window_.controls();
-  std::for_each(controls.rbegin(), controls.rend(), [this](const auto& control) { widgets_.at(control.get())->raise(); });
+  std::for_each(controls.rbegin(), controls.rend(),
+                [this](const auto& control) { widgets_.at(control.get())->raise(); });
 }
 
 void QtDialogView::connectInput(const Control& control, QWidget& widget) {
@@ -151,8 +151,8 @@ void QtDialogView::runModal() {
 void QtDialogView::changed(const Window& window, Aspect aspect) {
   if (window.isDialog()) {
     if (aspect == Aspect::Text) dialog_->setWindowTitle(toQString(window.text()));
-    if (aspect == Aspect::Icon) dialog_->setWindowIcon(iconFor(window_.icon(ICON_BIG) ? window_.icon(ICON_BIG)
-                                                                                       : window_.icon(ICON_SMALL)));
+    if (aspect == Aspect::Icon)
+      dialog_->setWindowIcon(iconFor(window_.icon(ICON_BIG) ? window_.icon(ICON_BIG) : window_.icon(ICON_SMALL)));
     return;
   }
   const auto found = widgets_.find(&window);

@@ -58,8 +58,7 @@ int QtWindowSystem::messageBox(const DialogWindow* owner, const MessageBoxReques
   box.exec();
   // A box closed without a button (Escape on a box with no Cancel) answers with its last one.
   const QMessageBox::StandardButton chosen = box.standardButton(box.clickedButton());
-  const auto found =
-      std::find_if(ids.begin(), ids.end(), [chosen](int id) { return buttonFor(id) == chosen; });
+  const auto found = std::find_if(ids.begin(), ids.end(), [chosen](int id) { return buttonFor(id) == chosen; });
   return found != ids.end() ? *found : ids.back();
 }
 

@@ -20,8 +20,8 @@ TEST_F(Accessibility, TheSampleDialogsControlsAreNamedByTheirLabels) {
     int id;
     const char* name;
   } expected[] = {
-      {kSlot, "Slot No."}, {kRate, "Baud Rate"}, {kNode, "Node ID"}, {kCode, "Code (hex)"},
-      {kLines, ""},  // the edit and the buttons stand between it and any label
+      {kSlot, "Slot No."},   {kRate, "Baud Rate"}, {kNode, "Node ID"},
+      {kCode, "Code (hex)"}, {kLines, ""},  // the edit and the buttons stand between it and any label
       {kStart, "Start"},
   };
   for (const auto& e : expected) EXPECT_EQ(driver.control(e.id).accessibleName(), e.name) << e.id;
@@ -82,7 +82,8 @@ TEST(AccessibleNameTest, ARowOfEqualFieldsUnderOneCaptionIsNumberedAfterIt) {
       {"caption above the first field",
        {label("Bytes", {27, 76, 20, 8}), data(1, 27), data(2, 53)},
        {"Bytes 1", "Bytes 2"}},
-      {"caption above spanning the row", {label("Data bytes", {27, 76, 60, 8}), data(1, 27), data(2, 53)},
+      {"caption above spanning the row",
+       {label("Data bytes", {27, 76, 60, 8}), data(1, 27), data(2, 53)},
        {"Data bytes 1", "Data bytes 2"}},
       {"each field with its own caption above",
        {label("SYNC Timer", {11, 79, 39, 8}), label("Send Times", {58, 79, 37, 8}), editBox(1, {9, 89, 42, 13}, 0),

@@ -84,7 +84,7 @@ TEST_F(Edit, DeleteCutAndCopyWorkOnTheSelectionOrTheNextCharacter) {
     const char* after;
     std::optional<std::string> clipboard;
   } cases[] = {
-      {{1, 1}, Action::Delete, "134", std::nullopt},  // the character after the caret
+      {{1, 1}, Action::Delete, "134", std::nullopt},   // the character after the caret
       {{4, 4}, Action::Delete, "1234", std::nullopt},  // nothing after the caret
       {{1, 3}, Action::Delete, "14", std::nullopt},
       {{1, 3}, Action::Cut, "14", "23"},

@@ -27,7 +27,8 @@ TEST(LineStore, SortedInsertsLandWhereAPlainSortedVectorPutsThem) {
   std::vector<std::string> expected;
   for (int inserted = 0; inserted < kLines; ++inserted) {
     const int value = key(random);
-    const std::string line = value == 0 ? "" : (value % 2 ? "Line " : "line ") + std::to_string(value) + "#" + std::to_string(inserted);
+    const std::string line =
+        value == 0 ? "" : (value % 2 ? "Line " : "line ") + std::to_string(value) + "#" + std::to_string(inserted);
     const auto at = std::upper_bound(expected.begin(), expected.end(), line,
                                      [](const std::string& l, const std::string& r) { return sortsBefore(l, r); });
     const auto index = static_cast<int>(at - expected.begin());

@@ -47,8 +47,8 @@ TEST_F(Lists, TheProgramsSelectionIsSilentWhileAUsersPickNotifies) {
 TEST_F(Lists, ListLinesStandInCaseInsensitiveOrderAndTheSelectionFollowsItsLine) {
   for (const char* line : {"SYNC: 80 , Timer: 1000 , Times: 10", "beta", "SYNC: 100 , Timer: 5 , Times: 1", "Alpha"})
     dialog.m_lines.AddString(line);
-  EXPECT_EQ(driver.control(kLines).items(), (Items{"Alpha", "beta", "SYNC: 100 , Timer: 5 , Times: 1",
-                                                   "SYNC: 80 , Timer: 1000 , Times: 10"}));
+  EXPECT_EQ(driver.control(kLines).items(),
+            (Items{"Alpha", "beta", "SYNC: 100 , Timer: 5 , Times: 1", "SYNC: 80 , Timer: 1000 , Times: 10"}));
 
   ASSERT_EQ(dialog.m_lines.SetCurSel(1), 1);  // "beta"
   EXPECT_EQ(dialog.m_lines.AddString("aardvark"), 0);

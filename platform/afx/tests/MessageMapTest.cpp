@@ -18,11 +18,16 @@ constexpr int kFirst = 1030;
 constexpr int kSecond = 1031;
 constexpr int kOwn = 1032;
 
-const DialogResource kRoutingDialog{kRoutingTemplate,
-                                    {"Routing", 120, 40, {10, "System"}, WS_POPUP | WS_CAPTION, 0,
-                                     {pushButton(kFirst, "First", {5, 5, 30, 13}),
-                                      pushButton(kSecond, "Second", {40, 5, 30, 13}),
-                                      pushButton(kOwn, "Own", {75, 5, 30, 13})}}};
+const DialogResource kRoutingDialog{
+    kRoutingTemplate,
+    {"Routing",
+     120,
+     40,
+     {10, "System"},
+     WS_POPUP | WS_CAPTION,
+     0,
+     {pushButton(kFirst, "First", {5, 5, 30, 13}), pushButton(kSecond, "Second", {40, 5, 30, 13}),
+      pushButton(kOwn, "Own", {75, 5, 30, 13})}}};
 
 // Routes its Stop button by the id a derived dialog sets, as the shared console routes a
 // program's buttons.

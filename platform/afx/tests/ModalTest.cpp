@@ -46,7 +46,12 @@ constexpr int kApply = 1020;
 
 const DialogResource kDefaultButtonDialog{
     kDefaultButtonTemplate,
-    {"Default", 100, 40, {10, "System"}, WS_POPUP | WS_CAPTION, 0,
+    {"Default",
+     100,
+     40,
+     {10, "System"},
+     WS_POPUP | WS_CAPTION,
+     0,
      {pushButton(kApply, "Apply", {10, 10, 40, 13}, BS_DEFPUSHBUTTON | WS_TABSTOP)}}};
 
 class DefaultButtonDlg : public CDialog {

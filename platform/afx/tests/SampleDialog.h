@@ -40,7 +40,7 @@ class SampleDlg : public CDialog {
 
   std::vector<std::string> events;
   std::vector<std::pair<int, char32_t>> typed;  // control id, character
-  std::u32string swallow = U"x";               // the characters the filter drops
+  std::u32string swallow = U"x";                // the characters the filter drops
 
   CComboBox m_slot;
   CComboBox m_rate;

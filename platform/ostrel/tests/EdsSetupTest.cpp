@@ -26,7 +26,10 @@ TEST_F(EdsSetupFiles, ARefusedFileGivesItsCodeAndTheReason) {
       {"missing", dir / "absent.eds", ResultCode::EdsMissing, "cannot read"},
       {"a directory", dir, ResultCode::EdsMissing, "not a regular file"},
       {"empty", write("empty.eds", ""), ResultCode::EdsInvalid, "no sections at all: not an EDS file"},
-      {"binary", write("program.eds", std::string("\x7f" "ELF\x02\x01\x01\0\0\0\n\xff\xfe", 14)),
+      {"binary",
+       write("program.eds", std::string("\x7f"
+                                        "ELF\x02\x01\x01\0\0\0\n\xff\xfe",
+                                        14)),
        ResultCode::EdsInvalid, "line 1: expected key=value"},
       {"only [FileInfo]", write("info.eds", "[FileInfo]\r\nFileName=info.eds\r\n"), ResultCode::EdsInvalid,
        "no [DeviceInfo] section"},

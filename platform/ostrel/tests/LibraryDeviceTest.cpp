@@ -51,7 +51,7 @@ void probeTheHandlerContext() {
       Ostrel_NodeAdd(kSlot, kNode, 1, 0, 200, kMode),
       Ostrel_MasterShutdown(kSlot),
       Ostrel_MasterInit(kSlot, script.port, 0, kFastest, kMode),
-      Ostrel_PdoRead(kSlot, 0x183, &byte, &byte, data, kMode),  // needs no wait
+      Ostrel_PdoRead(kSlot, 0x183, &byte, &byte, data, kMode),      // needs no wait
       Ostrel_PdoRead(kSlot + 1, 0x183, &byte, &byte, data, kMode),  // another slot's engine might wait for this one
       Ostrel_MasterShutdown(kSlot + 1),
       Ostrel_SdoAbortSend(slot, kOwn + 1, index, sub, 0x08000000, kMode),
@@ -153,7 +153,6 @@ TEST_F(Device, AWriteHandlerSeesTheFirstFourBytesAndTheWholeLength) {
   EXPECT_EQ(seen.length, 2);
   EXPECT_EQ(seen.data[0], 0x34);
   EXPECT_EQ(seen.data[1], 0x12);
-
 }
 
 // A write's length reaches the handler in one byte: longer data is refused before any handler

@@ -120,8 +120,8 @@ TEST_F(Replay, PlaysAtTheRecordedPaceDividedByTheSpeed) {
     const char* seen;
   };
   const Case cases[]{
-      {"", 1090ms, "183#01"},          {"", 1110ms, "183#02"},         {",speed=1", 1110ms, "183#02"},
-      {",speed=2", 540ms, "183#01"},   {",speed=2", 560ms, "183#02"},  {",speed=0.5", 2190ms, "183#01"},
+      {"", 1090ms, "183#01"},           {"", 1110ms, "183#02"},         {",speed=1", 1110ms, "183#02"},
+      {",speed=2", 540ms, "183#01"},    {",speed=2", 560ms, "183#02"},  {",speed=0.5", 2190ms, "183#01"},
       {",speed=0.5", 2210ms, "183#02"}, {",speed=10", 115ms, "183#02"},
   };
   testing::useSimulatedDevices(true);  // node 3 among them: a replayed bus must not get them
@@ -150,7 +150,8 @@ TEST_F(Replay, WhatTheSlotSendsIsDroppedAndSaidOnce) {
   std::vector<std::string> lines;
   for (std::string l; std::getline(said, l);)
     if (l.find("replay") != std::string::npos) lines.push_back(l);
-  EXPECT_EQ(lines, std::vector<std::string>{"ostrel.library: replay: the bus only plays " + trace + "; frames sent are dropped"});
+  EXPECT_EQ(lines, std::vector<std::string>{"ostrel.library: replay: the bus only plays " + trace +
+                                            "; frames sent are dropped"});
 }
 
 TEST_F(Replay, WhatCannotBeReplayedLeavesTheSlotWithoutABusSayingWhy) {
@@ -161,10 +162,11 @@ TEST_F(Replay, WhatCannotBeReplayedLeavesTheSlotWithoutABusSayingWhy) {
   std::filesystem::create_directory(folder);
   const std::string malformed = file(".log", "(0.000000) slot0 701#05\n(0.100000) slot0 701#5\n");
   const std::string truncated = file(".pcapng", std::string("\x0A\x0D\x0D\x0A\x1C\x00\x00\x00", 8));
-  std::string ethernet("\x0A\x0D\x0D\x0A\x1C\x00\x00\x00\x4D\x3C\x2B\x1A\x01\x00\x00\x00"
-                       "\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF\x1C\x00\x00\x00"
-                       "\x01\x00\x00\x00\x14\x00\x00\x00\x01\x00\x00\x00\x00\x00\x00\x00\x14\x00\x00\x00",
-                       48);
+  std::string ethernet(
+      "\x0A\x0D\x0D\x0A\x1C\x00\x00\x00\x4D\x3C\x2B\x1A\x01\x00\x00\x00"
+      "\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF\x1C\x00\x00\x00"
+      "\x01\x00\x00\x00\x14\x00\x00\x00\x01\x00\x00\x00\x00\x00\x00\x00\x14\x00\x00\x00",
+      48);
   const std::string otherLinkType = file(".pcapng", ethernet);
   const std::string missing = file(".log");
   struct Case {

@@ -32,7 +32,9 @@ class SimulatedNetworkSlot : public ::testing::Test {
     uart_Close(port_);
     testing::useVirtualTime(false);
   }
-  std::uint16_t start(std::uint8_t ownNodeId = 0) { return Ostrel_MasterInit(kSlot, port_, ownNodeId, k125kbit, kMode); }
+  std::uint16_t start(std::uint8_t ownNodeId = 0) {
+    return Ostrel_MasterInit(kSlot, port_, ownNodeId, k125kbit, kMode);
+  }
 
   std::int32_t port_ = -1;
 };

@@ -25,8 +25,7 @@ struct Line {
 // A trace file of the test's own, named in OSTREL_TRACE while the test runs.
 class TraceFile {
  public:
-  TraceFile()
-      : path_(testFilePath(".log")) {
+  TraceFile() : path_(testFilePath(".log")) {
     std::filesystem::remove(path_);
     ::setenv("OSTREL_TRACE", path_.c_str(), 1);
   }

@@ -3,10 +3,10 @@
 // listen mode. Frames are checked against the CiA 301 layouts written out here.
 #include <gtest/gtest.h>
 
-#include "runtime/LoopbackNetwork.h"
 #include "canopen/NmtSlave.h"
 #include "canopen/SdoServer.h"
 #include "platform/ostrel/Master.h"
+#include "runtime/LoopbackNetwork.h"
 
 namespace ostrel::library {
 namespace {
@@ -62,17 +62,20 @@ TEST_F(MasterFixture, ActiveAddProbesConfiguresHeartbeatAndStartsTheNode) {
   EXPECT_EQ(add(kNode, {.pdos = defaultTransmitPdos(kNode)}), ResultCode::Ok);
   // Device type read, heartbeat time read (0), heartbeat of 1000 ms asked for (2/3 of the
   // default 1.5 s supervision time), then NMT start.
-  const std::vector<std::string> expected{
-      "603#4000100000000000", "583#4300100091010F00",  //
-      "603#4017100000000000", "583#4B17100000000000",  //
-      "603#2B171000E8030000", "583#6017100000000000",  //
-      "000#0103"};
+  const std::vector<std::string> expected{"603#4000100000000000",
+                                          "583#4300100091010F00",  //
+                                          "603#4017100000000000",
+                                          "583#4B17100000000000",  //
+                                          "603#2B171000E8030000",
+                                          "583#6017100000000000",  //
+                                          "000#0103"};
   const auto wire = net.takeWire();
   ASSERT_GE(wire.size(), expected.size());
   EXPECT_EQ(std::vector<std::string>(wire.begin(), wire.begin() + 7), expected);
   net.runFor(1s);
   EXPECT_EQ(state(kNode), 0x05);
-  EXPECT_EQ(master.pdoStore().cobIds(kNode, PdoDirection::Transmit), (std::vector<std::uint16_t>{0x183, 0x283, 0x383, 0x483}));
+  EXPECT_EQ(master.pdoStore().cobIds(kNode, PdoDirection::Transmit),
+            (std::vector<std::uint16_t>{0x183, 0x283, 0x383, 0x483}));
 
   device.slave.setHeartbeatPeriod(0);  // silent for longer than the consumer time
   net.runFor(2s);
@@ -201,7 +204,8 @@ TEST_F(MasterFixture, EmcyKeepsTheLastMessageAndCountsArrivals) {
   EXPECT_EQ(add(kNode, {.active = false, .emcyCobId = 0x83}), ResultCode::Ok);
   Master::EmcyRecord record;
   EXPECT_EQ(master.takeEmcy(kNode, record), ResultCode::NothingReceived);
-  for (const char* text : {"083#1023010000000000", "083#00", "083#0000000102030405"}) net.inject(*can::Frame::parse(text));
+  for (const char* text : {"083#1023010000000000", "083#00", "083#0000000102030405"})
+    net.inject(*can::Frame::parse(text));
   net.settle();
   ASSERT_EQ(master.takeEmcy(kNode, record), ResultCode::Ok);
   EXPECT_EQ(record.arrivedSinceRead, 2);  // the one-byte frame is no EMCY

@@ -4,8 +4,8 @@
 
 #include <mutex>
 
-#include "runtime/LoopbackNetwork.h"
 #include "platform/ostrel/PdoStore.h"
+#include "runtime/LoopbackNetwork.h"
 
 namespace ostrel::library {
 namespace {

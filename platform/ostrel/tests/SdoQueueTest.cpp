@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "runtime/LoopbackNetwork.h"
 #include "platform/ostrel/SdoQueue.h"
+#include "runtime/LoopbackNetwork.h"
 
 namespace ostrel::library {
 namespace {

@@ -32,10 +32,10 @@ TEST(SlotConfigTest, AFileBindsSlotsAndNamesTheLineOfEachFault) {
     const char* text;
     const char* fileError;
   };
-  for (const Case c : {Case{"0 = sim\n[devices]\n", "f:2: unknown section [devices] (only [slots])"},
-                       Case{"socketcan:can0\n", "f:1: not 'slot = binding'"},
-                       Case{"00 = sim\n", "f:1: '00' is not a slot (0 to 7)"},
-                       Case{"-1 = sim\n", "f:1: '-1' is not a slot (0 to 7)"}}) {
+  for (const Case c :
+       {Case{"0 = sim\n[devices]\n", "f:2: unknown section [devices] (only [slots])"},
+        Case{"socketcan:can0\n", "f:1: not 'slot = binding'"}, Case{"00 = sim\n", "f:1: '00' is not a slot (0 to 7)"},
+        Case{"-1 = sim\n", "f:1: '-1' is not a slot (0 to 7)"}}) {
     EXPECT_EQ(parseSlotFile(c.text, "f").fileError, c.fileError) << c.text;
   }
 }

@@ -12,10 +12,10 @@ TEST(PortConfigTest, EveryFieldIsChecked) {
   EXPECT_EQ(parsePortConfig(""), PortConfig{});
   EXPECT_EQ(parsePortConfig("COM1:,115200,N,8,1"), (PortConfig{1, 115200, 'N', 8, 1}));
   EXPECT_EQ(parsePortConfig("COM4:,9600,E,7,2"), (PortConfig{4, 9600, 'E', 7, 2}));
-  for (const char* bad : {"COM1", "COM1:", "COM0:,115200,N,8,1", "COMA:,115200,N,8,1", "COM1,115200,N,8,1",
-                          "COM1:,115201,N,8,1", "COM1:,,N,8,1", "COM1:,115200,X,8,1", "COM1:,115200,NN,8,1",
-                          "COM1:,115200,N,9,1", "COM1:,115200,N,8,3", "COM1:,115200,N,8,1,", "COM1:,+9600,N,8,1",
-                          "com1:,115200,N,8,1", " COM1:,115200,N,8,1"})
+  for (const char* bad :
+       {"COM1", "COM1:", "COM0:,115200,N,8,1", "COMA:,115200,N,8,1", "COM1,115200,N,8,1", "COM1:,115201,N,8,1",
+        "COM1:,,N,8,1", "COM1:,115200,X,8,1", "COM1:,115200,NN,8,1", "COM1:,115200,N,9,1", "COM1:,115200,N,8,3",
+        "COM1:,115200,N,8,1,", "COM1:,+9600,N,8,1", "com1:,115200,N,8,1", " COM1:,115200,N,8,1"})
     EXPECT_FALSE(parsePortConfig(bad)) << bad;
 }
 

@@ -31,7 +31,8 @@ struct EventLog {
   std::vector<DeviceEvent> events;
 };
 
-std::set<std::uint8_t> nodesWith(const std::vector<DeviceEvent>& events, DeviceEventKind kind, std::string_view text = {}) {
+std::set<std::uint8_t> nodesWith(const std::vector<DeviceEvent>& events, DeviceEventKind kind,
+                                 std::string_view text = {}) {
   std::set<std::uint8_t> nodes;
   for (const DeviceEvent& e : events)
     if (e.kind == kind && e.text.find(text) != std::string::npos) nodes.insert(e.nodeId);

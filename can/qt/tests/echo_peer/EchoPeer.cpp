@@ -53,22 +53,21 @@ int main(int argc, char** argv) {
     return 2;
   }
   QString error;
-  const std::unique_ptr<QCanBusDevice> device(QCanBus::instance()->createDevice(
-      QStringLiteral("virtualcan"), QString::fromLocal8Bit(argv[1]), &error));
+  const std::unique_ptr<QCanBusDevice> device(
+      QCanBus::instance()->createDevice(QStringLiteral("virtualcan"), QString::fromLocal8Bit(argv[1]), &error));
   if (!device) {
     std::fprintf(stderr, "%s\n", qPrintable(error));
     return 1;
   }
   device->setConfigurationParameter(QCanBusDevice::CanFdKey, QVariant(true));
-  QObject::connect(device.get(), &QCanBusDevice::stateChanged, &app,
-                   [&](QCanBusDevice::CanBusDeviceState state) {
-                     if (state == QCanBusDevice::ConnectedState) {
-                       std::puts("ready");
-                       std::fflush(stdout);
-                     } else if (state == QCanBusDevice::UnconnectedState) {
-                       QCoreApplication::exit(3);
-                     }
-                   });
+  QObject::connect(device.get(), &QCanBusDevice::stateChanged, &app, [&](QCanBusDevice::CanBusDeviceState state) {
+    if (state == QCanBusDevice::ConnectedState) {
+      std::puts("ready");
+      std::fflush(stdout);
+    } else if (state == QCanBusDevice::UnconnectedState) {
+      QCoreApplication::exit(3);
+    }
+  });
   QObject::connect(device.get(), &QCanBusDevice::framesReceived, &app, [&] { answer(*device); });
 
   QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);

@@ -1,8 +1,8 @@
 // What Qt's accessibility hands assistive technology for each control — the interfaces its
 // AT-SPI bridge reads: the role of the control's kind, the name the core gives the control, and
-// the control id as description (its tool tip after it, if it has one). A combo box's edit field, which takes the focus, is named and
-// described as its combo box, and the combo box's value is its current text. The dialog lists
-// its controls in template order, the order of the tab key, though it stacks them in reverse.
+// the control id as description (its tool tip after it, if it has one). A combo box's edit field, which takes the
+// focus, is named and described as its combo box, and the combo box's value is its current text. The dialog lists its
+// controls in template order, the order of the tab key, though it stacks them in reverse.
 #include <QAbstractItemView>
 #include <QAccessible>
 #include <QComboBox>

@@ -38,7 +38,8 @@ TEST(WindowIcon, IsDrawnAtTheScreensOwnPixelsWhenScaled) {
     EXPECT_EQ(pixmap.width(), 2 * size) << size;
     EXPECT_EQ(pixmap.height(), 2 * size) << size;
     EXPECT_EQ(pixmap.devicePixelRatio(), 2.0) << size;
-    EXPECT_EQ(pixmap.toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied), paintIcon(design, 2 * size)) << size;
+    EXPECT_EQ(pixmap.toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied), paintIcon(design, 2 * size))
+        << size;
   }
 }
 

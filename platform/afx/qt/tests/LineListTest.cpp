@@ -41,8 +41,9 @@ TEST_F(LineList, KeysMoveTheSelectionWithinTheLinesAndScrollItIntoSight) {
   const struct {
     Qt::Key key;
     int selected;
-  } steps[] = {{Qt::Key_Down, 0}, {Qt::Key_Down, 1}, {Qt::Key_PageDown, 1 + page}, {Qt::Key_End, 99},
-               {Qt::Key_Down, 99}, {Qt::Key_Home, 0}, {Qt::Key_Up, 0}};
+  } steps[] = {{Qt::Key_Down, 0}, {Qt::Key_Down, 1},  {Qt::Key_PageDown, 1 + page},
+               {Qt::Key_End, 99}, {Qt::Key_Down, 99}, {Qt::Key_Home, 0},
+               {Qt::Key_Up, 0}};
   for (const auto& step : steps) {
     QTest::keyClick(&list(), step.key);
     EXPECT_EQ(window->control(kLines)->selection(), step.selected) << step.key;

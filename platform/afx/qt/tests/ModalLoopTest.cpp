@@ -1,10 +1,10 @@
 // The program's DoModal runs the Qt loop until the core ends the dialog: Enter and Escape end it
 // through PreTranslateMessage as the user presses them.
+#include <gtest/gtest.h>
 #include <QApplication>
 #include <QDialog>
 #include <QKeyEvent>
 #include <QTimer>
-#include <gtest/gtest.h>
 
 #include "platform/afx/qt/QtDialogView.h"
 #include "platform/afx/qt/QtWindowSystem.h"

@@ -1,5 +1,5 @@
-// Clicks and picks on the widgets (the list box's in LineListTest) reach the program's handlers, and the widgets show what the
-// handlers did; a message box answers with the button the user chose.
+// Clicks and picks on the widgets (the list box's in LineListTest) reach the program's handlers, and the widgets show
+// what the handlers did; a message box answers with the button the user chose.
 #include <QApplication>
 #include <QComboBox>
 #include <QMessageBox>

@@ -1,10 +1,10 @@
 // The wait cursor on Qt: the override cursor while a scope is open, none under a message box.
+#include <gtest/gtest.h>
 #include <QApplication>
 #include <QCursor>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
-#include <gtest/gtest.h>
 #include <optional>
 
 #include "platform/afx/WaitCursor.h"

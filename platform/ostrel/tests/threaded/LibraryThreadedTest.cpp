@@ -9,12 +9,12 @@
 
 #include "canopen/SdoClient.h"
 #include "canopen/SdoServer.h"
-#include "runtime/EngineThread.h"
 #include "ostrel/Ostrel.h"
 #include "ostrel/PlovanSDK.h"
 #include "platform/ostrel/ResultCode.h"
 #include "platform/ostrel/SimulatedNetwork.h"
 #include "platform/ostrel/Testing.h"
+#include "runtime/EngineThread.h"
 
 namespace ostrel::library::test {
 namespace {
@@ -64,7 +64,7 @@ TEST(ThreadedSlot, AHandlerAnswersOnTheEngineThreadWhileAnotherThreadCallsIn) {
         std::promise<std::vector<std::uint8_t>> answer;
         executor.call([&] {
           executor.engine().send(can::Frame::fromParts(0x183, {i}, 1));
-          executor.engine().send(can::Frame::fromParts(0x703, {0x05}, 1));                   // heartbeat
+          executor.engine().send(can::Frame::fromParts(0x703, {0x05}, 1));                 // heartbeat
           executor.engine().send(can::Frame::fromParts(0x083, {0x10, 0x81, 0x11, i}, 8));  // EMCY
           peer->client.upload(0x2000, 1, [&](const canopen::SdoResult& r) {
             answer.set_value(r.ok() ? std::vector<std::uint8_t>(r.data.begin(), r.data.end())

@@ -79,7 +79,8 @@ class LibraryWithSimProcess : public ::testing::Test {
     std::uint8_t state = 0;
     ASSERT_TRUE(eventually([&] {
       return Ostrel_NodeStateGet(kSlot, kNode, &state, kMode) == kOk && state == kOperational;
-    })) << "last state " << int{state};
+    })) << "last state "
+        << int{state};
     ASSERT_TRUE(sim_.says("node   1  now operational"));
   }
 
@@ -104,7 +105,7 @@ TEST_F(LibraryWithSimProcess, SdoTransfersReachTheDeviceInTheOtherProcess) {
     Bytes reply;
   };
   const Write writes[] = {
-      {0x6200, 1, {0x01}, kOk, {}},                                  // digital output 1 on
+      {0x6200, 1, {0x01}, kOk, {}},                                   // digital output 1 on
       {0x1000, 0, {0, 0, 0, 0}, kAborted, {0x02, 0x00, 0x01, 0x06}},  // 0x06010002: read only
   };
   for (const Write& w : writes) {
@@ -126,10 +127,10 @@ TEST_F(LibraryWithSimProcess, SdoTransfersReachTheDeviceInTheOtherProcess) {
   };
   constexpr std::string_view kName = "Ostrel IO 401 16DI 16DO 12AI 12AO";
   const Read reads[] = {
-      {0x1000, 0, kOk, {0x91, 0x01, 0x0F, 0x00}},         // expedited
+      {0x1000, 0, kOk, {0x91, 0x01, 0x0F, 0x00}},           // expedited
       {0x1008, 0, kOk, Bytes(kName.begin(), kName.end())},  // segmented: 33 bytes
-      {0x6200, 1, kOk, {0x01}},                            // what the write above left
-      {0x6000, 5, kAborted, {0x11, 0x00, 0x09, 0x06}},     // 0x06090011: no such sub-index
+      {0x6200, 1, kOk, {0x01}},                             // what the write above left
+      {0x6000, 5, kAborted, {0x11, 0x00, 0x09, 0x06}},      // 0x06090011: no such sub-index
   };
   for (const Read& r : reads) {
     SCOPED_TRACE(::testing::Message() << std::hex << "read " << r.index << " sub " << int{r.sub});

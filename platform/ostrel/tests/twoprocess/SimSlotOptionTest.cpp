@@ -118,8 +118,9 @@ TEST_F(SimSlotOption, ASlotThatNamesNoBusOrATraceForNobodyEndsItWithOneLineAndTh
       {"--slot=0=sim virtualcan:can0", "both --slot and virtualcan:can0: the devices join one bus"},
       // A trace's options that would play to nobody, or do nothing.
       {"--speed 2", "--speed is the pace of a trace: give --replay FILE too"},
-      {"--replay t.log", "--replay onto a private bus with no devices reaches nobody: give --slot N=plugin:interface "
-                         "or --nodes"},
+      {"--replay t.log",
+       "--replay onto a private bus with no devices reaches nobody: give --slot N=plugin:interface "
+       "or --nodes"},
   };
   for (const Case& c : cases) {
     const Ended ended = runToTheEnd(c.arguments);
