@@ -4,6 +4,8 @@
 #include <tuple>
 #include <utility>
 
+#include "can/TimingThread.h"
+
 namespace ostrel::can {
 
 namespace {
@@ -188,6 +190,7 @@ void SimulatedBus::detach(SimulatedEndpoint& endpoint) {
 }
 
 void SimulatedBus::wireLoop() {
+  becomeTimingThread();
   Lock lock(mutex_);
   while (!stopping_) {
     process(clockNow());

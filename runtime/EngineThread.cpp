@@ -1,9 +1,8 @@
 #include "runtime/EngineThread.h"
 
-#include <sys/prctl.h>
-
 #include <algorithm>
 
+#include "can/TimingThread.h"
 #include "runtime/SpinPause.h"
 
 namespace ostrel::runtime {
@@ -80,8 +79,9 @@ void EngineThread::waitForWork(std::unique_lock<std::mutex>& lock) {
   if (queue_.empty() && options_.idleSpin.count() > 0) {
     const canopen::Micros spinUntil = std::min(now() + options_.idleSpin, engine_.nextDeadline());
     lock.unlock();
-    for (std::uint32_t step = 0; !pending_.load(std::memory_order_acquire) && now() < spinUntil; ++step)
-      spinPause(step);
+    // Only pauses, never yields: the spins are short and bounded, and the thread may run under
+    // real-time scheduling, where yielding would only hand the core to its peers.
+    while (!pending_.load(std::memory_order_acquire) && now() < spinUntil) cpuPause();
     lock.lock();
   }
   while (queue_.empty() && !stopping_) {
@@ -95,8 +95,7 @@ void EngineThread::waitForWork(std::unique_lock<std::mutex>& lock) {
     } else {
       // Close to the deadline: spin without the lock, watching for new work.
       lock.unlock();
-      for (std::uint32_t step = 0; now() < deadline && !pending_.load(std::memory_order_acquire); ++step)
-        spinPause(step);
+      while (now() < deadline && !pending_.load(std::memory_order_acquire)) cpuPause();
       lock.lock();
       return;
     }
@@ -114,8 +113,7 @@ void EngineThread::drainTasks(std::unique_lock<std::mutex>& lock) {
 }
 
 void EngineThread::run() {
-  // Deadlines matter to the microsecond here (SYNC, heartbeats): ask for the least slack.
-  prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
+  realTime_.store(can::becomeTimingThread(), std::memory_order_relaxed);
   std::deque<Item> batch;
   std::unique_lock lock(mutex_);
   for (;;) {

@@ -89,6 +89,8 @@ class EngineThread final : private can::BusReceiver, private canopen::FrameSink 
   // Called on the engine thread when the bus changes state.
   void onBusStateChange(BusStateHook hook);
   Stats stats() const;
+  // Whether the thread runs under real-time scheduling (can/TimingThread.h says when it may).
+  bool realTime() const { return realTime_.load(std::memory_order_relaxed); }
 
  private:
   struct Received {
@@ -121,6 +123,7 @@ class EngineThread final : private can::BusReceiver, private canopen::FrameSink 
   bool stopping_ = false;
   Stats stats_;
   std::atomic<std::uint64_t> sendFailed_{0};
+  std::atomic<bool> realTime_{false};
 
   std::thread thread_;
 };

@@ -13,6 +13,7 @@
 #include <mutex>
 #include <utility>
 
+#include "can/TimingThread.h"
 #include "log/Categories.h"
 
 namespace ostrel::can {
@@ -87,6 +88,7 @@ QtCanRuntime::QtCanRuntime() {
 bool QtCanRuntime::madeApplication() const { return privateApplication.load() != nullptr; }
 
 void QtCanRuntime::loop(std::promise<void>& ready) {
+  becomeTimingThread();
   if (QCoreApplication::instance() == nullptr) {
     static int argc = 1;
     static char name[] = "ostrel-can";

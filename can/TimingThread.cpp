@@ -1,0 +1,31 @@
+#include "can/TimingThread.h"
+
+#include <pthread.h>
+#include <sched.h>
+#include <sys/prctl.h>
+
+#include <cstdlib>
+#include <cstring>
+
+namespace ostrel::can {
+
+namespace {
+
+bool realTimeWanted() {
+  const char* setting = std::getenv("OSTREL_REALTIME");
+  return setting == nullptr || std::strcmp(setting, "off") != 0;
+}
+
+}  // namespace
+
+bool becomeTimingThread() {
+  // Deadlines matter to the microsecond (SYNC, heartbeats): the kernel may wake the thread late
+  // by its timer slack, 50 µs unless lowered.
+  prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
+  if (!realTimeWanted()) return false;
+  // Refused without the privilege (EPERM): the thread then keeps its normal scheduling.
+  const sched_param param{.sched_priority = kTimingPriority};
+  return pthread_setschedparam(pthread_self(), SCHED_FIFO, &param) == 0;
+}
+
+}  // namespace ostrel::can
