@@ -20,6 +20,8 @@ SyncProducer::Error SyncProducer::start() {
   start_ = engine_.now();
   tick_ = 0;
   sent_ = 0;
+  late_ = 0;
+  skipped_ = 0;
   counter_ = 1;
   timer_.arm(start_);
   return Error::None;
@@ -28,7 +30,10 @@ SyncProducer::Error SyncProducer::start() {
 void SyncProducer::stop() { timer_.cancel(); }
 
 void SyncProducer::onTick(Micros now) {
+  const std::int64_t period = config_.period.count();
+  const std::uint64_t missedBefore = late_ + skipped_;
   if (engine_.nmtState() != NmtState::Stopped) {
+    if ((now - start_).count() - tick_ * period > period / 10) ++late_;
     // SYNC (CiA 301): no data, or byte 0 = counter 1..overflow value.
     const std::uint8_t length = config_.counterOverflow != 0 ? 1 : 0;
     const can::Frame frame = can::Frame::fromParts(config_.cobId, {counter_}, length);
@@ -37,9 +42,11 @@ void SyncProducer::onTick(Micros now) {
     ++sent_;
     if (config_.count != 0 && sent_ == config_.count) return;
   }
-  const std::int64_t period = config_.period.count();
-  tick_ = std::max(tick_ + 1, (now - start_).count() / period + 1);
+  const std::int64_t next = std::max(tick_ + 1, (now - start_).count() / period + 1);
+  if (engine_.nmtState() != NmtState::Stopped) skipped_ += static_cast<std::uint64_t>(next - tick_ - 1);
+  tick_ = next;
   timer_.arm(start_ + Micros{tick_ * period});
+  if (late_ + skipped_ != missedBefore && onMiss_) onMiss_(*this);
 }
 
 }  // namespace ostrel::canopen

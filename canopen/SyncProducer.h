@@ -1,7 +1,9 @@
 #pragma once
 // A SYNC producer: sends the SYNC frame at exact multiples of its period from the moment it
 // was started (the k-th frame is due at start + k·period, so late executor calls cause no
-// drift; periods an executor missed altogether are skipped, not sent in a burst).
+// drift). A period served late is sent at once; periods an executor missed altogether are
+// skipped, not sent in a burst. Both are counted: a SYNC is late when it leaves more than a tenth
+// of a period after its time.
 //
 // The counter, when configured, runs 1..counterOverflow and then starts at 1 again. Every
 // SYNC sent is also heard by this engine's own listeners, so its synchronous PDOs follow it.
@@ -11,6 +13,8 @@
 // Runs on the engine's thread; must not outlive the engine.
 
 #include <cstdint>
+#include <functional>
+#include <utility>
 
 #include "canopen/Engine.h"
 #include "canopen/SyncConsumer.h"
@@ -48,6 +52,11 @@ class SyncProducer {
   // Frames still to send; 0 once a counted run has finished, and always 0 with count 0.
   std::uint32_t remaining() const { return config_.count == 0 ? 0 : config_.count - sent_; }
   std::uint32_t sent() const { return sent_; }
+  // Since the last start: SYNCs sent late, and periods skipped (never sent).
+  std::uint64_t late() const { return late_; }
+  std::uint64_t skipped() const { return skipped_; }
+  // Called after each SYNC that was late or skipped periods, on the engine's thread.
+  void onMiss(std::function<void(const SyncProducer&)> hook) { onMiss_ = std::move(hook); }
   const Config& config() const { return config_; }
 
  private:
@@ -59,7 +68,10 @@ class SyncProducer {
   Micros start_{0};
   std::int64_t tick_ = 0;  // k of the frame due next
   std::uint32_t sent_ = 0;
+  std::uint64_t late_ = 0;
+  std::uint64_t skipped_ = 0;
   std::uint8_t counter_ = 1;
+  std::function<void(const SyncProducer&)> onMiss_;
 };
 
 }  // namespace ostrel::canopen

@@ -61,10 +61,13 @@ TEST_F(SyncTest, LateExecutorCausesNoDriftAndNoBurst) {
   EXPECT_EQ(master.nextDeadline(), 10ms);
   master.advance(13ms);  // 3 ms late
   EXPECT_EQ(master.nextDeadline(), 20ms);
-  master.advance(57ms);  // periods 3 and 4 missed: one frame, then back on the grid
+  master.advance(57ms);  // the periods at 30, 40 and 50 ms missed: one frame, then back on the grid
   EXPECT_EQ(master.nextDeadline(), 60ms);
   EXPECT_EQ(producer.sent(), 3u);
   EXPECT_EQ(net.wire().size(), 3u);
+  // Late: 3 ms after its time, and period 2 sent at 57 ms; skipped: periods 3, 4 and 5.
+  EXPECT_EQ(producer.late(), 2u);
+  EXPECT_EQ(producer.skipped(), 3u);
 }
 
 TEST_F(SyncTest, ProducerStopsAfterCountAndRestarts) {

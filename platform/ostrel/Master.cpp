@@ -1,10 +1,13 @@
 #include "platform/ostrel/Master.h"
 
 #include <algorithm>
+#include <chrono>
+#include <optional>
 #include <utility>
 
 #include "canopen/NmtMaster.h"
 #include "canopen/PdoConfig.h"
+#include "log/Categories.h"
 
 namespace ostrel::library {
 
@@ -268,6 +271,16 @@ ResultCode Master::startSync(std::uint16_t cobId, Micros period, std::uint32_t c
   const auto same = std::ranges::find_if(sync_, [&](const auto& p) { return p->config().cobId == cobId; });
   if (same == sync_.end() && sync_.size() >= kSyncTableSize) return ResultCode::TableFull;
   auto producer = std::make_unique<canopen::SyncProducer>(engine_, config);
+  // Said at most once a second, so that a machine that holds the engine up is not also flooded.
+  producer->onMiss([this, lastSaid = std::optional<Micros>()](const canopen::SyncProducer& p) mutable {
+    if (lastSaid && engine_.now() - *lastSaid < std::chrono::seconds(1)) return;
+    lastSaid = engine_.now();
+    qCWarning(lcCanopen,
+              "SYNC 0x%03X every %lld us: %llu periods skipped and %llu sent late since it started: the engine "
+              "thread was held up (real-time scheduling helps: see the README)",
+              p.config().cobId, static_cast<long long>(p.config().period.count()),
+              static_cast<unsigned long long>(p.skipped()), static_cast<unsigned long long>(p.late()));
+  });
   producer->start();
   if (same != sync_.end())
     *same = std::move(producer);
@@ -280,7 +293,8 @@ std::vector<Master::SyncEntry> Master::syncTable() {
   pruneSyncTable();
   std::vector<SyncEntry> table;
   for (const auto& p : sync_)
-    table.push_back({p->config().cobId, static_cast<std::uint16_t>(p->config().period.count() / 1000), p->remaining()});
+    table.push_back({p->config().cobId, static_cast<std::uint16_t>(p->config().period.count() / 1000), p->remaining(),
+                     p->late(), p->skipped()});
   return table;
 }
 

@@ -56,6 +56,8 @@ class Master {
     std::uint16_t cobId = 0;
     std::uint16_t period_ms = 0;
     std::uint32_t remaining = 0;  // 0 for a producer without end
+    std::uint64_t late = 0;       // SYNCs sent late, and periods skipped (SyncProducer)
+    std::uint64_t skipped = 0;
   };
   using Done = std::function<void(ResultCode)>;
   using SdoDone = std::function<void(const canopen::SdoResult&)>;

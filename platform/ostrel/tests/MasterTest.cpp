@@ -5,6 +5,7 @@
 
 #include "canopen/NmtSlave.h"
 #include "canopen/SdoServer.h"
+#include "log/testing/CapturedMessages.h"
 #include "platform/ostrel/Master.h"
 #include "runtime/LoopbackNetwork.h"
 
@@ -219,6 +220,24 @@ TEST_F(MasterFixture, EmcyKeepsTheLastMessageAndCountsArrivals) {
   EXPECT_EQ(cobId, 0);
   EXPECT_EQ(master.setEmcyCobId(kNode, 0x800), ResultCode::InvalidCobId);
   EXPECT_EQ(master.setEmcyCobId(9, 0x89), ResultCode::NodeNotAdded);
+}
+
+// A held-up engine thread: the SYNC of the late period goes out at once, the periods it missed are
+// skipped, and both are counted in the table and said on ostrel.canopen, at most once a second.
+TEST_F(MasterFixture, SyncPeriodsSkippedOrLateAreCountedAndSaid) {
+  const test::CapturedMessages messages;
+  ASSERT_EQ(master.startSync(0x80, 10ms, 0), ResultCode::Ok);
+  masterEngine.advance(0ms);
+  masterEngine.advance(57ms);  // the SYNC due at 10 ms goes at 57 ms; those at 20..50 ms never
+  masterEngine.advance(95ms);  // due at 60 ms: late again, those at 70..90 ms never
+  const auto table = master.syncTable();
+  ASSERT_EQ(table.size(), 1u);
+  EXPECT_EQ(table[0].late, 2u);
+  EXPECT_EQ(table[0].skipped, 7u);
+  const auto said = messages.from("ostrel.canopen");
+  ASSERT_EQ(said.size(), 1u);
+  EXPECT_EQ(said[0].type, QtWarningMsg);
+  EXPECT_EQ(said[0].text.substr(0, 62), "SYNC 0x080 every 10000 us: 4 periods skipped and 1 sent late s");
 }
 
 TEST_F(MasterFixture, SyncTableHoldsFiveProducersUntilTheyFinish) {
