@@ -59,7 +59,9 @@ struct JitterResult {
 // so slots are followed as it follows them and the skips are reported beside the figure.
 JitterResult syncJitter(Micros period, std::uint32_t frames, Micros spinMargin) {
   StampingBus bus;
-  EngineThread executor(bus, {.spinMargin = spinMargin});
+  EngineThread::Options options = runtime::kSlotEngineOptions;
+  options.spinMargin = spinMargin;
+  EngineThread executor(bus, options);
   bus.expect(executor, frames);
   auto finished = bus.finished();
   std::unique_ptr<SyncProducer> producer;
@@ -92,9 +94,12 @@ void BM_SyncJitter1ms(benchmark::State& state) {
     state.SkipWithError("the producer did not send its 10,000 SYNC frames");
     return;
   }
-  // The named figure is the executor's default; the other argument shows the trade-off.
-  if (Micros{state.range(0)} == EngineThread::Options{}.spinMargin)
+  // The named figures are a slot's engine's (real-time scheduling where permitted, OSTREL_REALTIME=off
+  // for without); the other argument shows the trade-off.
+  if (Micros{state.range(0)} == runtime::kSlotEngineOptions.spinMargin) {
     state.counters["sync.jitter_us_p99_1ms"] = result.p99_us;
+    state.counters["sync.skipped_periods_1ms"] = static_cast<double>(result.skipped);
+  }
   state.counters["p99_us"] = result.p99_us;
   state.counters["skipped"] = static_cast<double>(result.skipped);
 }

@@ -1,7 +1,7 @@
 // sync.period_error_us_p99_10ms: the master's cyclic SYNC in real time, as Metronome's Send SYNC
 // starts it: 1,000 transmissions 10 ms apart, each timed as it goes out on the slot's simulated
-// wire (without bit timing). Each SYNC is measured against its own slot on the grid the first
-// one starts (the nearest multiple of 10 ms after it), so one lost period costs nothing to the
+// wire (without bit timing). Each SYNC is measured against its own slot on the grid (the nearest
+// multiple of 10 ms after the first, shifted to the least late of them), so one lost period costs nothing to the
 // SYNCs after it: the figure is the 99th percentile of those distances, and the periods of the
 // grid that went without a SYNC are counted apart (sync.skipped_periods_10ms), as are periods
 // that got more than one (sync.extra_syncs_10ms).
@@ -78,8 +78,12 @@ void BM_SyncPeriodError(benchmark::State& state) {
       const double since_us = std::chrono::duration<double, std::micro>(at - sent.front()).count();
       const long long slot = std::llround(since_us / kPeriod_us);
       slots.push_back(slot);
-      errors.push_back(std::abs(since_us - static_cast<double>(slot) * kPeriod_us));
+      errors.push_back(since_us - static_cast<double>(slot) * kPeriod_us);
     }
+    // A SYNC is never early, so the least late of them is on the grid: a first SYNC that was late
+    // itself does not make every later one look late by as much.
+    const double onGrid = *std::min_element(errors.begin(), errors.end());
+    for (double& error : errors) error -= onGrid;
     const auto distinct = static_cast<double>(std::unique(slots.begin(), slots.end()) - slots.begin());
     std::sort(errors.begin(), errors.end());
     state.counters["sync.period_error_us_p99_10ms"] = errors[errors.size() * 99 / 100];

@@ -128,4 +128,9 @@ class EngineThread final : private can::BusReceiver, private canopen::FrameSink 
   std::thread thread_;
 };
 
+// What a slot's engine runs with: it wakes 0.2 ms before each deadline and spins to it, so that
+// a SYNC producer keeps its period to tens of microseconds where the kernel's wake-up alone may be
+// late by a hundred or more.
+inline constexpr EngineThread::Options kSlotEngineOptions{.spinMargin = canopen::Micros{200}};
+
 }  // namespace ostrel::runtime

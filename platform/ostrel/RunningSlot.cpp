@@ -5,10 +5,6 @@
 
 namespace ostrel::library {
 
-namespace {
-constexpr canopen::Micros kSpinMargin{200};
-}  // namespace
-
 std::unique_ptr<RunningSlot> RunningSlot::create(const Start& start) {
   std::unique_ptr<RunningSlot> s(new RunningSlot(start));
   s->trace_ = FrameTrace::fromEnvironment();
@@ -37,9 +33,7 @@ std::unique_ptr<RunningSlot> RunningSlot::create(const Start& start) {
     s->tracedBus_ = std::make_unique<TracedBus>(*bus, *s->trace_, start.slot);
     bus = s->tracedBus_.get();
   }
-  // The engine wakes 0.2 ms before each deadline and spins to it: a SYNC producer then keeps its
-  // period to tens of microseconds where the kernel's wake-up alone is late by a hundred or more.
-  s->host_ = std::make_unique<runtime::ThreadedHost>(*bus, runtime::EngineThread::Options{.spinMargin = kSpinMargin});
+  s->host_ = std::make_unique<runtime::ThreadedHost>(*bus, runtime::kSlotEngineOptions);
   return s;
 }
 
