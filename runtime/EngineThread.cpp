@@ -1,6 +1,7 @@
 #include "runtime/EngineThread.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "can/TimingThread.h"
 #include "runtime/SpinPause.h"
@@ -72,11 +73,23 @@ void EngineThread::signalWork() {
 }
 
 void EngineThread::send(const can::Frame& frame) {
+  answerMayFollow_ = true;
   if (!bus_.send(frame)) sendFailed_.fetch_add(1, std::memory_order_relaxed);
 }
 
+canopen::Micros EngineThread::wakeMargin() const {
+  // Until measured, the whole margin; then the latest wake-up measured, with room for one a little later.
+  constexpr canopen::Micros kRoom{20};
+  if (wakeUps_ < wakeLateness_.size()) return options_.spinMargin;
+  return std::min(options_.spinMargin, *std::max_element(wakeLateness_.begin(), wakeLateness_.end()) + kRoom);
+}
+
+void EngineThread::measureWakeUp(canopen::Micros lateness) {
+  wakeLateness_[wakeUps_++ % wakeLateness_.size()] = std::max(lateness, canopen::Micros{0});
+}
+
 void EngineThread::waitForWork(std::unique_lock<std::mutex>& lock) {
-  if (queue_.empty() && options_.idleSpin.count() > 0) {
+  if (queue_.empty() && options_.idleSpin.count() > 0 && std::exchange(answerMayFollow_, false)) {
     const canopen::Micros spinUntil = std::min(now() + options_.idleSpin, engine_.nextDeadline());
     lock.unlock();
     // Only pauses, never yields: the spins are short and bounded, and the thread may run under
@@ -90,8 +103,10 @@ void EngineThread::waitForWork(std::unique_lock<std::mutex>& lock) {
     if (deadline <= current) return;
     if (deadline == canopen::kNever) {
       wake_.wait(lock);
-    } else if (deadline - current > options_.spinMargin) {
-      wake_.wait_until(lock, epoch_ + (deadline - options_.spinMargin));
+    } else if (const canopen::Micros margin = wakeMargin(); deadline - current > margin) {
+      const canopen::Micros wakeAt = deadline - margin;
+      if (wake_.wait_until(lock, epoch_ + wakeAt) == std::cv_status::timeout && options_.spinMargin.count() > 0)
+        measureWakeUp(now() - wakeAt);
     } else {
       // Close to the deadline: spin without the lock, watching for new work.
       lock.unlock();
@@ -135,6 +150,7 @@ void EngineThread::run() {
       } else if (auto* task = std::get_if<std::function<void()>>(&item)) {
         engine_.advance(now());  // a task that starts something starts it at the present time
         (*task)();
+        answerMayFollow_ = true;
       } else if (busStateHook_) {
         busStateHook_(std::get<can::BusState>(item));
       }

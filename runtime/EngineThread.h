@@ -6,6 +6,7 @@
 // engine only through post() and call(). Waiting uses a monotonic clock with the timer slack
 // lowered; an optional spin margin trades CPU for sub-100 µs deadline precision.
 
+#include <array>
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
@@ -26,10 +27,13 @@ namespace ostrel::runtime {
 class EngineThread final : private can::BusReceiver, private canopen::FrameSink {
  public:
   struct Options {
-    // Wake this long before a deadline and spin to it (0: sleep until the deadline).
+    // Wake at most this long before a deadline and spin to it (0: sleep until the deadline).
+    // The thread spins only as far as its wake-ups have been measured late: the latest of its
+    // last 64 timed wake-ups, and a little more.
     canopen::Micros spinMargin{0};
-    // After work, keep polling this long before sleeping: an answer that follows at once
-    // (an SDO segment, a handler's reply) then costs no thread wake-up.
+    // After work that may bring an answer at once (a frame sent, a task run for another thread),
+    // keep polling this long before sleeping: an SDO segment or a caller's next call then costs
+    // no thread wake-up. Frames only heard (SYNC, heartbeats, PDOs) cost no spin.
     canopen::Micros idleSpin{50};
     // Frames waiting for the engine beyond this are dropped and counted: a flood cannot
     // exhaust memory.
@@ -108,6 +112,9 @@ class EngineThread final : private can::BusReceiver, private canopen::FrameSink 
   void drainTasks(std::unique_lock<std::mutex>& lock);
   void enqueue(Item item);
   void signalWork();
+  // How far before a deadline to wake: what the wake-ups measured, within the options' margin.
+  canopen::Micros wakeMargin() const;
+  void measureWakeUp(canopen::Micros lateness);
 
   can::Bus& bus_;
   const Options options_;
@@ -124,6 +131,10 @@ class EngineThread final : private can::BusReceiver, private canopen::FrameSink 
   Stats stats_;
   std::atomic<std::uint64_t> sendFailed_{0};
   std::atomic<bool> realTime_{false};
+  // Engine thread only.
+  bool answerMayFollow_ = false;  // the last batch sent a frame or ran a task
+  std::array<canopen::Micros, 64> wakeLateness_{};
+  std::size_t wakeUps_ = 0;
 
   std::thread thread_;
 };
