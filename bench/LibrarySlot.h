@@ -12,8 +12,10 @@ namespace ostrel::bench {
 
 class LibrarySlot {
  public:
-  LibrarySlot(std::uint8_t slot, const char* binding, std::uint8_t bitRateIndex) : slot_(slot), port_(uart_Open("")) {
-    ok_ = Ostrel_SlotBind(slot, binding) == OSTREL_OK && Ostrel_MasterInit(slot, port_, 0, bitRateIndex, 1) == OSTREL_OK;
+  LibrarySlot(std::uint8_t slot, const char* binding, std::uint8_t bitRateIndex)
+      : slot_(slot), port_(uart_Open("")) {
+    ok_ = Ostrel_SlotBind(slot, binding) == OSTREL_OK &&
+          Ostrel_MasterInit(slot, port_, 0, bitRateIndex, 1) == OSTREL_OK;
   }
   ~LibrarySlot() {
     Ostrel_MasterShutdown(slot_);
