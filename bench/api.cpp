@@ -5,13 +5,12 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cstdlib>
 #include <thread>
 #include <vector>
 
+#include "bench/LibrarySlot.h"
 #include "bench/MonitorCalls.h"
 #include "ostrel/Ostrel.h"
-#include "ostrel/PlovanSDK.h"
 
 namespace {
 
@@ -23,10 +22,7 @@ constexpr std::uint8_t kNode = 1;  // a simulated CiA 401 device
 class ApiSlot {
  public:
   ApiSlot() {
-    setenv("OSTREL_SLOT5", "sim:untimed", 1);
-    port_ = uart_Open("");
-    ok_ = Ostrel_MasterInit(kSlot, port_, 0, 7, kMode) == OSTREL_OK &&
-          Ostrel_NodeAdd(kSlot, kNode, 1, 0, 200, kMode) == OSTREL_OK;
+    ok_ = slot_.ok() && Ostrel_NodeAdd(kSlot, kNode, 1, 0, 200, kMode) == OSTREL_OK;
     // Its state is known from its first heartbeat after the add (every 500 ms).
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(3);
     std::uint8_t state = 0;
@@ -34,14 +30,10 @@ class ApiSlot {
            std::chrono::steady_clock::now() < deadline)
       std::this_thread::yield();
   }
-  ~ApiSlot() {
-    Ostrel_MasterShutdown(kSlot);
-    uart_Close(port_);
-  }
   bool ok() const { return ok_; }
 
  private:
-  std::int32_t port_ = -1;
+  ostrel::bench::LibrarySlot slot_{kSlot, "sim:untimed", 7};
   bool ok_ = false;
 };
 

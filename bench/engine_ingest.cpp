@@ -1,6 +1,7 @@
 // Frame ingest into one Operational engine on one core, from the engine's entry point through
 // the services to the dictionary: RPDO frames alone, and a bus-like mix of RPDOs, heartbeats of
-// supervised nodes and frames nobody listens for.
+// supervised nodes and frames nobody listens for. The mix runs once more on 8 slots at once, an
+// engine and a thread each, to show what the slots cost each other (their total frames per second).
 
 #include <benchmark/benchmark.h>
 
@@ -105,8 +106,9 @@ void BM_RpdoIngest(benchmark::State& state) {
 }
 BENCHMARK(BM_RpdoIngest);
 
-// 6 RPDO : 2 heartbeat : 4 unlistened, interleaved as on a bus.
-void BM_MixedIngest(benchmark::State& state) {
+// 6 RPDO : 2 heartbeat : 4 unlistened, interleaved as on a bus, into an engine of the calling
+// thread's own; `figure` is its frames per second (summed over the threads that run it).
+void mixedIngest(benchmark::State& state, const char* figure) {
   IngestEngine ingest;
   if (!ingest.configured) return state.SkipWithError("RPDO configuration refused");
   NodeSupervisor node10(ingest.engine, 0x10);
@@ -139,10 +141,15 @@ void BM_MixedIngest(benchmark::State& state) {
                        ingest.holdsLast(last) && node10.state() == NmtState::Operational &&
                        node11.state() == NmtState::Operational && !node10.lost() && !node11.lost();
   if (!correct) return state.SkipWithError("a frame was lost, misrouted, or a node is not seen operational");
-  state.counters["engine.frames_per_s"] =
-      benchmark::Counter(static_cast<double>(received), benchmark::Counter::kIsRate);
+  state.counters[figure] = benchmark::Counter(static_cast<double>(received), benchmark::Counter::kIsRate);
 }
+
+void BM_MixedIngest(benchmark::State& state) { mixedIngest(state, "engine.frames_per_s"); }
 BENCHMARK(BM_MixedIngest);
+
+// In real time: the threads' CPU times add up, the slots' frames go by the wall clock.
+void BM_MixedIngest8Slots(benchmark::State& state) { mixedIngest(state, "engine.frames_per_s_8_slots"); }
+BENCHMARK(BM_MixedIngest8Slots)->Threads(8)->UseRealTime();
 
 }  // namespace
 }  // namespace ostrel::canopen

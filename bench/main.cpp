@@ -9,6 +9,8 @@
 namespace {
 
 std::string unitOf(const std::string& name) {
+  // Before the time units: "sync.cpu_percent_10ms" is a percentage, measured at a 10 ms period.
+  if (name.find("percent") != std::string::npos) return "%";
   if (name.find("kib_per_s") != std::string::npos) return "KiB/s";
   if (name.find("per_s") != std::string::npos) return "/s";
   if (name.find("_us") != std::string::npos) return "us";
