@@ -11,14 +11,13 @@
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
-#include <cstdlib>
 #include <memory>
 #include <mutex>
 #include <vector>
 
+#include "bench/LibrarySlot.h"
 #include "can/SimulatedBus.h"
 #include "ostrel/Ostrel.h"
-#include "ostrel/PlovanSDK.h"
 #include "platform/ostrel/SimulatedNetwork.h"
 
 namespace {
@@ -57,9 +56,8 @@ class SyncTimes final : public can::BusReceiver {
 };
 
 void BM_SyncPeriodError(benchmark::State& state) {
-  setenv("OSTREL_SLOT7", "sim:untimed", 1);
-  const std::int32_t port = uart_Open("");
-  if (Ostrel_MasterInit(kSlot, port, 0, 7, 1) != OSTREL_OK) return state.SkipWithError("the master did not start");
+  const bench::LibrarySlot started(kSlot, "sim:untimed", 7);
+  if (!started.ok()) return state.SkipWithError("the master did not start");
   can::SimulatedBus* wire = library::simulatedNetwork(kSlot).wire;
   if (!wire) return state.SkipWithError("the slot has no simulated wire");
   for (auto _ : state) {
@@ -91,8 +89,6 @@ void BM_SyncPeriodError(benchmark::State& state) {
     state.counters["sync.skipped_periods_10ms"] = static_cast<double>(slots.back() + 1) - distinct;
     state.counters["sync.extra_syncs_10ms"] = static_cast<double>(sent.size()) - distinct;
   }
-  Ostrel_MasterShutdown(kSlot);
-  uart_Close(port);
 }
 BENCHMARK(BM_SyncPeriodError)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
 
