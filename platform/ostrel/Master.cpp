@@ -86,8 +86,10 @@ void Master::addNode(std::uint8_t nodeId, NodeSetup setup, Done done) {
 
 void Master::probe(std::uint8_t nodeId, std::uint64_t generation, NodeSetup setup, Done done) {
   // Device type (0x1000) is mandatory in every CANopen node: any answer, an abort included,
-  // shows that the node is there.
-  sdo(nodeId).upload(0x1000, 0, setup.responseTime,
+  // shows that the node is there. The time is read first: the answer's lambda takes setup, and
+  // the order in which a call's arguments are evaluated is unspecified.
+  const Micros responseTime = setup.responseTime;
+  sdo(nodeId).upload(0x1000, 0, responseTime,
                      [=, this, setup = std::move(setup), done = std::move(done)](const canopen::SdoResult& r) mutable {
                        if (current(nodeId, generation) == nullptr) return done(ResultCode::NodeNotAdded);
                        if (!r.ok() && !r.abortedByPeer) {
