@@ -153,7 +153,7 @@ void CConsoleDlg::EnterState(ControlState state) {
     if (look.shown != Switch::Kept) control->ShowWindow(look.shown == Switch::On ? SW_SHOW : SW_HIDE);
   };
   // A program without Add Node or Remove Node has no such control to switch.
-  const auto button = [this](int id, CWnd& control) { return id ? &control : nullptr; };
+  const auto button = [](int id, CWnd& control) { return id ? &control : nullptr; };
   apply(&m_slot, row.slot);
   apply(&m_baudRate, row.baudRate);
   apply(&m_nodeId, row.nodeId);

@@ -42,6 +42,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   require((handle > 0) == known, "opened exactly the ports the controller has", configuration);
   if (handle <= 0) return 0;
   require(uart_Open(configuration.c_str()) == -1, "a port opened twice", configuration);
-  require(uart_Close(handle) == 0 && uart_Close(handle) == -1, "a port closed once", configuration);
+  require(uart_Close(handle) == 0, "an open port closed", configuration);
+  require(uart_Close(handle) == -1, "a port closed twice", configuration);
   return 0;
 }

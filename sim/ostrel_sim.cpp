@@ -79,7 +79,7 @@ std::optional<std::uint32_t> number(const char* text, std::uint32_t max) {
   return static_cast<std::uint32_t>(value);
 }
 
-std::optional<std::vector<std::uint8_t>> nodeList(std::string text) {
+std::optional<std::vector<std::uint8_t>> nodeList(const std::string& text) {
   std::vector<std::uint8_t> nodes;
   for (std::size_t start = 0; start <= text.size();) {
     const std::size_t comma = std::min(text.find(',', start), text.size());

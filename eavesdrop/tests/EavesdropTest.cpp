@@ -5,6 +5,7 @@
 #include <chrono>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "console/ConsoleSettings.h"
 #include "console/testing/OpenedProgram.h"
@@ -38,7 +39,7 @@ struct EavesdropTest : ::testing::Test {
   }
   // The file dialog answers with path (nothing: cancelled).
   void chooseFile(std::optional<std::string> path) {
-    driver.onFileDialog([path](const afx::FileDialogRequest&) { return path; });
+    driver.onFileDialog([path = std::move(path)](const afx::FileDialogRequest&) { return path; });
   }
 
   console::testing::RecordingLibrary library;

@@ -8,7 +8,7 @@ using Function = void (*)(void);
 
 // A cast of an address: the table is static data, there before any program code runs.
 #define OSTREL_EXPORT(ordinal, name) \
-  { ordinal, #name, reinterpret_cast<Function>(&name) }
+  { ordinal, #name, reinterpret_cast<Function>(&(name)) }
 
 extern "C" {
 

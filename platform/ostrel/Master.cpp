@@ -83,14 +83,16 @@ void Master::addNode(std::uint8_t nodeId, NodeSetup setup, Done done) {
     generation = nodes_[nodeId].generation = ++generations_;
   }
   // A passive node is only heard: it counts as lost after the supervision time without a heartbeat.
-  if (!setup.active) return finishAdd(nodeId, setup, Supervision::Heartbeat, timing_.supervisionTime, std::move(done));
+  if (!setup.active) return finishAdd(nodeId, setup, Supervision::Heartbeat, timing_.supervisionTime, done);
   probe(nodeId, generation, std::move(setup), std::move(done));
 }
 
 void Master::probe(std::uint8_t nodeId, std::uint64_t generation, NodeSetup setup, Done done) {
   // Device type (0x1000) is mandatory in every CANopen node: any answer, an abort included,
-  // shows that the node is there.
-  sdo(nodeId).upload(0x1000, 0, setup.responseTime,
+  // shows that the node is there. The time is read first: the answer's lambda takes setup, and
+  // the order in which a call's arguments are evaluated is unspecified.
+  const Micros responseTime = setup.responseTime;
+  sdo(nodeId).upload(0x1000, 0, responseTime,
                      [=, this, setup = std::move(setup), done = std::move(done)](const canopen::SdoResult& r) mutable {
                        if (current(nodeId, generation) == nullptr) return done(ResultCode::NodeNotAdded);
                        if (!r.ok() && !r.abortedByPeer) {
@@ -111,7 +113,7 @@ void Master::superviseAndStart(std::uint8_t nodeId, std::uint64_t generation, No
         if (current(nodeId, generation) == nullptr) return done(ResultCode::NodeNotAdded);
         if (r.ok() && r.data.size() == 2 && (r.data[0] | r.data[1]) != 0) {
           const Micros period{1000 * (r.data[0] | (r.data[1] << 8))};
-          return finishAdd(nodeId, setup, Supervision::Heartbeat, period + period / 2, std::move(done));
+          return finishAdd(nodeId, setup, Supervision::Heartbeat, period + period / 2, done);
         }
         const Micros supervision = timing_.supervisionTime;
         const auto producer_ms =
@@ -121,13 +123,14 @@ void Master::superviseAndStart(std::uint8_t nodeId, std::uint64_t generation, No
             timing_.sdoTimeout,
             [=, this, setup = std::move(setup), done = std::move(done)](const canopen::SdoResult& w) mutable {
               if (current(nodeId, generation) == nullptr) return done(ResultCode::NodeNotAdded);
-              if (w.ok()) return finishAdd(nodeId, setup, Supervision::Heartbeat, supervision, std::move(done));
-              finishAdd(nodeId, setup, Supervision::Guarding, supervision, std::move(done));
+              if (w.ok()) return finishAdd(nodeId, setup, Supervision::Heartbeat, supervision, done);
+              finishAdd(nodeId, setup, Supervision::Guarding, supervision, done);
             });
       });
 }
 
-void Master::finishAdd(std::uint8_t nodeId, const NodeSetup& setup, Supervision supervision, Micros time, Done done) {
+void Master::finishAdd(std::uint8_t nodeId, const NodeSetup& setup, Supervision supervision, Micros time,
+                       const Done& done) {
   auto supervisor = std::make_unique<canopen::NodeSupervisor>(
       engine_, nodeId, [this](std::uint8_t id, canopen::SupervisionEvent, Micros) { publishState(id); });
   // Heartbeat with a consumer time of 0 only follows the states; guarding polls three times

@@ -130,7 +130,8 @@ class Master {
   void superviseAndStart(std::uint8_t nodeId, std::uint64_t generation, NodeSetup setup, Done done);
   enum class Supervision : std::uint8_t { Heartbeat, Guarding };
   // time: the heartbeat consumer time, or the guarding life time.
-  void finishAdd(std::uint8_t nodeId, const NodeSetup& setup, Supervision supervision, canopen::Micros time, Done done);
+  void finishAdd(std::uint8_t nodeId, const NodeSetup& setup, Supervision supervision, canopen::Micros time,
+                 const Done& done);
   Node* current(std::uint8_t nodeId, std::uint64_t generation);
   // Copies a supervisor's news into the node's readable state.
   void publishState(std::uint8_t nodeId);

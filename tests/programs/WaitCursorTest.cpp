@@ -33,7 +33,7 @@ struct Command {
 };
 
 Step clicks(std::vector<int> ids) {
-  return [ids](ProgramFixture& fixture) {
+  return [ids = std::move(ids)](ProgramFixture& fixture) {
     for (const int id : ids) fixture.driver.click(id);
   };
 }

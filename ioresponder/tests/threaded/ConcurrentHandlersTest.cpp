@@ -29,7 +29,7 @@ TEST(ConcurrentHandlers, LinesArriveWholeWhileTheTimerTakesThem) {
   std::atomic<bool> done = false;
   std::vector<std::thread> handlers;
   for (const char* kind : {"RemotePdo", "SdoRead", "RemotePdo"})
-    handlers.emplace_back([&library, &done, handler = library.handler(kind)] {
+    handlers.emplace_back([&done, handler = library.handler(kind)] {
       for (int call = 0; call < 2000; ++call) handler();
       done = true;
     });

@@ -23,7 +23,8 @@ class DesignIconEngine final : public QIconEngine {
     const int side = std::min(rect.width(), rect.height());
     QImage image = paintIcon(design_, static_cast<int>(std::lround(side * ratio)));
     image.setDevicePixelRatio(ratio);
-    painter->drawImage(QRectF(rect.x() + (rect.width() - side) / 2, rect.y() + (rect.height() - side) / 2, side, side),
+    // Centred on whole pixels: an odd margin leaves its extra pixel after the icon.
+    painter->drawImage(QRect(rect.x() + (rect.width() - side) / 2, rect.y() + (rect.height() - side) / 2, side, side),
                        image);
   }
 

@@ -110,7 +110,7 @@ void QtDialogView::build() {
 void QtDialogView::connectInput(const Control& control, QWidget& widget) {
   const int id = control.id();
   // Whatever the core made of the input (or if it refused it), the widget shows the core's state.
-  auto settle = [this, &control, &widget] { mirrorAll(control, widget); };
+  auto settle = [&control, &widget] { mirrorAll(control, widget); };
   // Whatever still edits the text in the widget (a middle-click paste) is undone at once.
   if (QLineEdit* edit = editFieldOf(widget)) QObject::connect(edit, &QLineEdit::textEdited, settle);
   if (auto* button = qobject_cast<QPushButton*>(&widget)) {

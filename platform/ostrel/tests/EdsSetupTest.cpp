@@ -29,7 +29,7 @@ TEST_F(EdsSetupFiles, ARefusedFileGivesItsCodeAndTheReason) {
       {"binary",
        write("program.eds", std::string("\x7f"
                                         "ELF\x02\x01\x01\0\0\0\n\xff\xfe",
-                                        14)),
+                                        13)),
        ResultCode::EdsInvalid, "line 1: expected key=value"},
       {"only [FileInfo]", write("info.eds", "[FileInfo]\r\nFileName=info.eds\r\n"), ResultCode::EdsInvalid,
        "no [DeviceInfo] section"},

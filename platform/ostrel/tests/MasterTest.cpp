@@ -47,7 +47,8 @@ struct MasterFixture : ::testing::Test {
     std::optional<ResultCode> result;
     master.addNode(node, std::move(setup), [&](ResultCode r) { result = r; });
     for (int i = 0; i < 100 && !result; ++i) net.runFor(10ms);
-    return result.value_or(ResultCode::Ok == ResultCode::Ok ? static_cast<ResultCode>(0xFFFF) : ResultCode::Ok);
+    // Never answered: a code the library does not have, so no expected code matches it.
+    return result.value_or(static_cast<ResultCode>(0xFFFF));
   }
   std::optional<std::uint8_t> state(std::uint8_t node) {
     std::uint8_t s = 0xEE;
