@@ -12,12 +12,9 @@
 #include "canopen/ObjectDictionary.h"
 #include "canopen/SdoClient.h"
 #include "canopen/SdoServer.h"
-#include "runtime/LoopbackNetwork.h"
 
 namespace ostrel::canopen {
 namespace {
-
-using runtime::LoopbackNetwork;
 
 enum class Service { Upload, UploadBlock };
 
