@@ -190,7 +190,7 @@ void SimulatedBus::detach(SimulatedEndpoint& endpoint) {
 }
 
 void SimulatedBus::wireLoop() {
-  becomeTimingThread();
+  becomeTimingThread("ostrel-wire");
   Lock lock(mutex_);
   while (!stopping_) {
     process(clockNow());

@@ -18,7 +18,8 @@ bool realTimeWanted() {
 
 }  // namespace
 
-bool becomeTimingThread() {
+bool becomeTimingThread(const char* name) {
+  pthread_setname_np(pthread_self(), name);
   // Deadlines matter to the microsecond (SYNC, heartbeats): the kernel may wake the thread late
   // by its timer slack, 50 µs unless lowered.
   prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);

@@ -10,7 +10,8 @@ namespace ostrel::can {
 
 inline constexpr int kTimingPriority = 10;
 
-// For the calling thread; true when it now runs under real-time scheduling.
-bool becomeTimingThread();
+// For the calling thread, which takes `name` (at most 15 characters, as ps -L and top -H show it);
+// true when it now runs under real-time scheduling.
+bool becomeTimingThread(const char* name);
 
 }  // namespace ostrel::can

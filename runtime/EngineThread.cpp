@@ -128,7 +128,7 @@ void EngineThread::drainTasks(std::unique_lock<std::mutex>& lock) {
 }
 
 void EngineThread::run() {
-  realTime_.store(can::becomeTimingThread(), std::memory_order_relaxed);
+  realTime_.store(can::becomeTimingThread("ostrel-engine"), std::memory_order_relaxed);
   std::deque<Item> batch;
   std::unique_lock lock(mutex_);
   for (;;) {

@@ -88,7 +88,7 @@ QtCanRuntime::QtCanRuntime() {
 bool QtCanRuntime::madeApplication() const { return privateApplication.load() != nullptr; }
 
 void QtCanRuntime::loop(std::promise<void>& ready) {
-  becomeTimingThread();
+  becomeTimingThread("ostrel-can-io");
   if (QCoreApplication::instance() == nullptr) {
     static int argc = 1;
     static char name[] = "ostrel-can";

@@ -18,7 +18,7 @@ struct Outcome {
 Outcome onANewThread() {
   Outcome outcome;
   std::thread([&] {
-    outcome.said = becomeTimingThread();
+    outcome.said = becomeTimingThread("ostrel-test");
     sched_param param{};
     pthread_getschedparam(pthread_self(), &outcome.policy, &param);
   }).join();
