@@ -73,7 +73,9 @@ void EngineThread::signalWork() {
 }
 
 void EngineThread::send(const can::Frame& frame) {
-  answerMayFollow_ = true;
+  // A frame sent in answer to one received is part of a dialogue (an SDO transfer's segments):
+  // the next frame of it follows at once. One sent on a timer (SYNC, heartbeat) expects nothing.
+  if (answering_) answerMayFollow_ = true;
   if (!bus_.send(frame)) sendFailed_.fetch_add(1, std::memory_order_relaxed);
 }
 
@@ -81,11 +83,16 @@ canopen::Micros EngineThread::wakeMargin() const {
   // Until measured, the whole margin; then the latest wake-up measured, with room for one a little later.
   constexpr canopen::Micros kRoom{20};
   if (wakeUps_ < wakeLateness_.size()) return options_.spinMargin;
-  return std::min(options_.spinMargin, *std::max_element(wakeLateness_.begin(), wakeLateness_.end()) + kRoom);
+  return std::min(options_.spinMargin, latestWakeUp_ + kRoom);
 }
 
 void EngineThread::measureWakeUp(canopen::Micros lateness) {
-  wakeLateness_[wakeUps_++ % wakeLateness_.size()] = std::max(lateness, canopen::Micros{0});
+  canopen::Micros& slot = wakeLateness_[wakeUps_++ % wakeLateness_.size()];
+  const canopen::Micros leaving = std::exchange(slot, std::max(lateness, canopen::Micros{0}));
+  if (slot >= latestWakeUp_)
+    latestWakeUp_ = slot;
+  else if (leaving == latestWakeUp_)
+    latestWakeUp_ = *std::max_element(wakeLateness_.begin(), wakeLateness_.end());
 }
 
 void EngineThread::waitForWork(std::unique_lock<std::mutex>& lock) {
@@ -146,7 +153,9 @@ void EngineThread::run() {
         // Whatever fell due before the frame arrived happens first; time never runs back.
         const canopen::Micros at = std::max(r->at, engine_.now());
         engine_.advance(at);
+        answering_ = true;
         engine_.receive(r->frame, at);
+        answering_ = false;
       } else if (auto* task = std::get_if<std::function<void()>>(&item)) {
         engine_.advance(now());  // a task that starts something starts it at the present time
         (*task)();

@@ -29,11 +29,12 @@ class EngineThread final : private can::BusReceiver, private canopen::FrameSink 
   struct Options {
     // Wake at most this long before a deadline and spin to it (0: sleep until the deadline).
     // The thread spins only as far as its wake-ups have been measured late: the latest of its
-    // last 64 timed wake-ups, and a little more.
+    // last 1024 timed wake-ups (a second of a 1 ms SYNC), and a little more.
     canopen::Micros spinMargin{0};
-    // After work that may bring an answer at once (a frame sent, a task run for another thread),
-    // keep polling this long before sleeping: an SDO segment or a caller's next call then costs
-    // no thread wake-up. Frames only heard (SYNC, heartbeats, PDOs) cost no spin.
+    // After work that may bring an answer at once (a frame sent in answer to one received, a task
+    // run for another thread), keep polling this long before sleeping: an SDO segment or a
+    // caller's next call then costs no thread wake-up. Frames only heard, and frames sent on a
+    // timer (SYNC, heartbeats), cost no spin.
     canopen::Micros idleSpin{50};
     // Frames waiting for the engine beyond this are dropped and counted: a flood cannot
     // exhaust memory.
@@ -132,9 +133,11 @@ class EngineThread final : private can::BusReceiver, private canopen::FrameSink 
   std::atomic<std::uint64_t> sendFailed_{0};
   std::atomic<bool> realTime_{false};
   // Engine thread only.
-  bool answerMayFollow_ = false;  // the last batch sent a frame or ran a task
-  std::array<canopen::Micros, 64> wakeLateness_{};
+  bool answering_ = false;                            // a received frame is being handled
+  bool answerMayFollow_ = false;                      // the last batch answered a frame or ran a task
+  std::array<canopen::Micros, 1024> wakeLateness_{};  // of the last timed wake-ups, a ring
   std::size_t wakeUps_ = 0;
+  canopen::Micros latestWakeUp_{0};  // the latest of them
 
   std::thread thread_;
 };
