@@ -79,22 +79,6 @@ void EngineThread::send(const can::Frame& frame) {
   if (!bus_.send(frame)) sendFailed_.fetch_add(1, std::memory_order_relaxed);
 }
 
-canopen::Micros EngineThread::wakeMargin() const {
-  // Until measured, the whole margin; then the latest wake-up measured, with room for one a little later.
-  constexpr canopen::Micros kRoom{20};
-  if (wakeUps_ < wakeLateness_.size()) return options_.spinMargin;
-  return std::min(options_.spinMargin, latestWakeUp_ + kRoom);
-}
-
-void EngineThread::measureWakeUp(canopen::Micros lateness) {
-  canopen::Micros& slot = wakeLateness_[wakeUps_++ % wakeLateness_.size()];
-  const canopen::Micros leaving = std::exchange(slot, std::max(lateness, canopen::Micros{0}));
-  if (slot >= latestWakeUp_)
-    latestWakeUp_ = slot;
-  else if (leaving == latestWakeUp_)
-    latestWakeUp_ = *std::max_element(wakeLateness_.begin(), wakeLateness_.end());
-}
-
 void EngineThread::waitForWork(std::unique_lock<std::mutex>& lock) {
   if (queue_.empty() && options_.idleSpin.count() > 0 && std::exchange(answerMayFollow_, false)) {
     const canopen::Micros spinUntil = std::min(now() + options_.idleSpin, engine_.nextDeadline());
@@ -110,10 +94,10 @@ void EngineThread::waitForWork(std::unique_lock<std::mutex>& lock) {
     if (deadline <= current) return;
     if (deadline == canopen::kNever) {
       wake_.wait(lock);
-    } else if (const canopen::Micros margin = wakeMargin(); deadline - current > margin) {
+    } else if (const canopen::Micros margin = wakeMargin_.margin(); deadline - current > margin) {
       const canopen::Micros wakeAt = deadline - margin;
       if (wake_.wait_until(lock, epoch_ + wakeAt) == std::cv_status::timeout && options_.spinMargin.count() > 0)
-        measureWakeUp(now() - wakeAt);
+        wakeMargin_.measure(now() - wakeAt);
     } else {
       // Close to the deadline: spin without the lock, watching for new work.
       lock.unlock();

@@ -6,7 +6,6 @@
 // engine only through post() and call(). Waiting uses a monotonic clock with the timer slack
 // lowered; an optional spin margin trades CPU for sub-100 µs deadline precision.
 
-#include <array>
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
@@ -21,6 +20,7 @@
 #include "can/Bus.h"
 #include "canopen/Engine.h"
 #include "runtime/Handoff.h"
+#include "runtime/WakeMargin.h"
 
 namespace ostrel::runtime {
 
@@ -28,8 +28,7 @@ class EngineThread final : private can::BusReceiver, private canopen::FrameSink 
  public:
   struct Options {
     // Wake at most this long before a deadline and spin to it (0: sleep until the deadline).
-    // The thread spins only as far as its wake-ups have been measured late: the latest of its
-    // last 1024 timed wake-ups (a second of a 1 ms SYNC), and a little more.
+    // The thread spins only as far as its wake-ups have been measured late (WakeMargin).
     canopen::Micros spinMargin{0};
     // After work that may bring an answer at once (a frame sent in answer to one received, a task
     // run for another thread), keep polling this long before sleeping: an SDO segment or a
@@ -113,9 +112,6 @@ class EngineThread final : private can::BusReceiver, private canopen::FrameSink 
   void drainTasks(std::unique_lock<std::mutex>& lock);
   void enqueue(Item item);
   void signalWork();
-  // How far before a deadline to wake: what the wake-ups measured, within the options' margin.
-  canopen::Micros wakeMargin() const;
-  void measureWakeUp(canopen::Micros lateness);
 
   can::Bus& bus_;
   const Options options_;
@@ -133,11 +129,9 @@ class EngineThread final : private can::BusReceiver, private canopen::FrameSink 
   std::atomic<std::uint64_t> sendFailed_{0};
   std::atomic<bool> realTime_{false};
   // Engine thread only.
-  bool answering_ = false;                            // a received frame is being handled
-  bool answerMayFollow_ = false;                      // the last batch answered a frame or ran a task
-  std::array<canopen::Micros, 1024> wakeLateness_{};  // of the last timed wake-ups, a ring
-  std::size_t wakeUps_ = 0;
-  canopen::Micros latestWakeUp_{0};  // the latest of them
+  bool answering_ = false;        // a received frame is being handled
+  bool answerMayFollow_ = false;  // the last batch answered a frame or ran a task
+  WakeMargin wakeMargin_{options_.spinMargin};
 
   std::thread thread_;
 };
