@@ -58,6 +58,7 @@ void Engine::subscribe(std::uint16_t cobId, FrameListener& listener) {
   listener.nextOnId_ = head;
   listener.cobId_ = cobId & can::kMaxId;
   head = &listener;
+  noteHeard(listener.cobId_);
 }
 
 void Engine::unsubscribe(FrameListener& listener) {
@@ -70,8 +71,19 @@ void Engine::unsubscribe(FrameListener& listener) {
       break;
     }
   }
+  const std::uint16_t left = listener.cobId_;
   listener.nextOnId_ = nullptr;
   listener.cobId_ = FrameListener::kNone;
+  noteHeard(left);
+}
+
+void Engine::noteHeard(std::uint16_t cobId) {
+  const std::uint64_t bit = std::uint64_t{1} << (cobId % 64);
+  std::atomic<std::uint64_t>& word = heard_[cobId / 64];
+  if (listeners_[cobId] != nullptr)
+    word.fetch_or(bit, std::memory_order_relaxed);
+  else
+    word.fetch_and(~bit, std::memory_order_relaxed);
 }
 
 }  // namespace ostrel::canopen

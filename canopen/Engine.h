@@ -8,6 +8,7 @@
 // COB-IDs and arm timers here, and unsubscribe when destroyed. They must not outlive it.
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 
 #include "can/Frame.h"
@@ -90,12 +91,18 @@ class Engine {
   // frame, a listener may unsubscribe (or destroy) itself and others.
   void subscribe(std::uint16_t cobId, FrameListener& listener);
   void unsubscribe(FrameListener& listener);
+  // Whether a listener takes frames on `cobId`. Safe from any thread: what feeds the engine from
+  // another thread may drop a frame nobody here hears instead of waking the engine for it.
+  bool hears(std::uint16_t cobId) const {
+    return (heard_[(cobId & can::kMaxId) / 64].load(std::memory_order_relaxed) >> (cobId % 64) & 1U) != 0;
+  }
 
   TimerQueue& timers() { return timers_; }
   const Counters& counters() const { return counters_; }
 
  private:
   void dispatch(const can::Frame& frame, Micros now);
+  void noteHeard(std::uint16_t cobId);
 
   // The listener a running dispatch calls next; kept valid by unsubscribe().
   struct DispatchCursor {
@@ -106,6 +113,7 @@ class Engine {
   FrameSink& sink_;
   TimerQueue timers_;
   std::array<FrameListener*, can::kMaxId + 1> listeners_{};
+  std::array<std::atomic<std::uint64_t>, (can::kMaxId + 1) / 64> heard_{};  // a bit per COB-ID with listeners
   Counters counters_;
   DispatchCursor* cursors_ = nullptr;
   Micros now_{0};

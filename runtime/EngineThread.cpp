@@ -37,10 +37,16 @@ EngineThread::Stats EngineThread::stats() const {
   std::lock_guard lock(mutex_);
   Stats s = stats_;
   s.sendFailed = sendFailed_.load();
+  s.framesUnheard = framesUnheard_.load();
   return s;
 }
 
 void EngineThread::onFrame(const can::Frame& frame) {
+  // A frame no listener takes (another node's heartbeat or PDO) costs no wake-up.
+  if (!engine_.hears(frame.id())) {
+    framesUnheard_.fetch_add(1, std::memory_order_relaxed);
+    return;
+  }
   const canopen::Micros at = now();
   {
     std::lock_guard lock(mutex_);

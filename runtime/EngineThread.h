@@ -42,6 +42,7 @@ class EngineThread final : private can::BusReceiver, private canopen::FrameSink 
   struct Stats {
     std::uint64_t framesDropped = 0;  // queue full
     std::uint64_t sendFailed = 0;     // the bus refused a frame
+    std::uint64_t framesUnheard = 0;  // no listener took its COB-ID: left on the bus thread
   };
   using BusStateHook = std::function<void(can::BusState)>;
 
@@ -127,6 +128,7 @@ class EngineThread final : private can::BusReceiver, private canopen::FrameSink 
   bool stopping_ = false;
   Stats stats_;
   std::atomic<std::uint64_t> sendFailed_{0};
+  std::atomic<std::uint64_t> framesUnheard_{0};
   std::atomic<bool> realTime_{false};
   // Engine thread only.
   bool answering_ = false;        // a received frame is being handled

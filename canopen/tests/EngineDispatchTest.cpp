@@ -53,6 +53,25 @@ TEST_F(EngineDispatchTest, AListenerMayDestroyTheNextOneOnItsCobId) {
   EXPECT_EQ(heard, (std::vector<int>{1, 3}));
 }
 
+// What another thread may ask before waking the engine for a frame: heard while any listener
+// remains on the COB-ID, moved listeners included, and not once the last one leaves.
+TEST_F(EngineDispatchTest, AnIdIsHeardWhileAnyListenerRemainsOnIt) {
+  auto a = probe(1);
+  auto b = probe(2);
+  EXPECT_FALSE(engine.hears(0x183));
+  engine.subscribe(0x183, *a);
+  engine.subscribe(0x183, *b);
+  EXPECT_TRUE(engine.hears(0x183));
+  engine.subscribe(0x7FF, *a);  // moved
+  EXPECT_TRUE(engine.hears(0x183));
+  EXPECT_TRUE(engine.hears(0x7FF));
+  b.reset();
+  EXPECT_FALSE(engine.hears(0x183));
+  EXPECT_FALSE(engine.hears(0x184));
+  a.reset();
+  EXPECT_FALSE(engine.hears(0x7FF));
+}
+
 TEST_F(EngineDispatchTest, RemovalsInsideANestedDispatchKeepTheOuterOneValid) {
   auto first = probe(1);
   auto second = probe(2);

@@ -68,7 +68,12 @@ TEST(EngineThreadTest, FramesAndTasksRunInOrderOnTheEngineThread) {
   for (const char* f : {"181#01", "182#02", "181#03"}) bus.deliver(f);
   const auto seen = executor.call([&] { return recorder.seen; });
   EXPECT_EQ(seen, (std::vector<std::string>{"181#01", "181#03"}));
+  // The frame nobody hears never reached the engine's thread; after the listener leaves, none does.
+  EXPECT_EQ(executor.stats().framesUnheard, 1U);
   executor.call([&] { executor.engine().unsubscribe(recorder); });
+  bus.deliver("181#04");
+  EXPECT_EQ(executor.stats().framesUnheard, 2U);
+  EXPECT_EQ(executor.call([&] { return executor.engine().counters().received; }), 2U);
 }
 
 TEST(EngineThreadTest, TimersFireOnTheClockAndSendsReachTheBus) {
