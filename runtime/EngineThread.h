@@ -3,8 +3,9 @@
 //
 // The thread owns the engine: it feeds it the bus's frames (stamped when they arrived), runs
 // posted tasks, and calls Engine::advance() at its deadlines. Every other thread reaches the
-// engine only through post() and call(). Waiting uses a monotonic clock with the timer slack
-// lowered; an optional spin margin trades CPU for sub-100 µs deadline precision.
+// engine only through post() and call(). The thread is a timing thread (can/TimingThread.h:
+// real-time scheduling where permitted, the least timer slack) and sleeps to an absolute time on
+// the monotonic clock; an optional spin margin trades CPU for sub-100 µs deadline precision.
 
 #include <atomic>
 #include <condition_variable>
