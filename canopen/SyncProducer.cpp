@@ -31,22 +31,25 @@ void SyncProducer::stop() { timer_.cancel(); }
 
 void SyncProducer::onTick(Micros now) {
   const std::int64_t period = config_.period.count();
-  const std::uint64_t missedBefore = late_ + skipped_;
+  const std::int64_t elapsed = (now - start_).count();
+  // The frame goes out for the latest period due; the periods before it since the last go without.
+  const std::int64_t due = std::max(tick_, elapsed / period);
+  const std::int64_t passedOver = due - tick_;
+  tick_ = due + 1;
   if (engine_.nmtState() != NmtState::Stopped) {
-    if ((now - start_).count() - tick_ * period > period / 10) ++late_;
+    const std::uint64_t missedBefore = late_ + skipped_;
+    skipped_ += static_cast<std::uint64_t>(passedOver);
+    if (elapsed - due * period > period / 10) ++late_;
     // SYNC (CiA 301): no data, or byte 0 = counter 1..overflow value.
     const std::uint8_t length = config_.counterOverflow != 0 ? 1 : 0;
     const can::Frame frame = can::Frame::fromParts(config_.cobId, {counter_}, length);
     if (engine_.send(frame)) engine_.hearOwn(frame);
     counter_ = counter_ >= config_.counterOverflow ? 1 : static_cast<std::uint8_t>(counter_ + 1);
     ++sent_;
+    if (late_ + skipped_ != missedBefore && onMiss_) onMiss_(*this);
     if (config_.count != 0 && sent_ == config_.count) return;
   }
-  const std::int64_t next = std::max(tick_ + 1, (now - start_).count() / period + 1);
-  if (engine_.nmtState() != NmtState::Stopped) skipped_ += static_cast<std::uint64_t>(next - tick_ - 1);
-  tick_ = next;
   timer_.arm(start_ + Micros{tick_ * period});
-  if (late_ + skipped_ != missedBefore && onMiss_) onMiss_(*this);
 }
 
 }  // namespace ostrel::canopen

@@ -61,13 +61,34 @@ TEST_F(SyncTest, LateExecutorCausesNoDriftAndNoBurst) {
   EXPECT_EQ(master.nextDeadline(), 10ms);
   master.advance(13ms);  // 3 ms late
   EXPECT_EQ(master.nextDeadline(), 20ms);
-  master.advance(57ms);  // the periods at 30, 40 and 50 ms missed: one frame, then back on the grid
+  master.advance(57ms);  // those at 20, 30 and 40 ms missed; the one at 50 ms goes late, then the grid
   EXPECT_EQ(master.nextDeadline(), 60ms);
   EXPECT_EQ(producer.sent(), 3u);
   EXPECT_EQ(net.wire().size(), 3u);
-  // Late: 3 ms after its time, and period 2 sent at 57 ms; skipped: periods 3, 4 and 5.
+  // Late: the SYNCs of 10 and 50 ms, 3 and 7 ms after their time; skipped: 20, 30 and 40 ms.
   EXPECT_EQ(producer.late(), 2u);
   EXPECT_EQ(producer.skipped(), 3u);
+}
+
+// A SYNC is late when it leaves more than a tenth of a period after its own time; the periods it
+// jumped over count as skipped, never as late too.
+TEST_F(SyncTest, LateAndSkippedPeriodsAreEachCountedOnce) {
+  struct Case {
+    Micros servedAt;  // the executor's call after the SYNC at 0 ms
+    std::uint64_t late;
+    std::uint64_t skipped;
+  };
+  for (const Case c : {Case{10ms, 0, 0}, Case{11ms, 0, 0}, Case{11001us, 1, 0}, Case{20ms, 0, 1}, Case{20500us, 0, 1},
+                       Case{25ms, 1, 1}, Case{99ms, 1, 8}}) {
+    SyncProducer producer(master, every(10ms));
+    ASSERT_EQ(producer.start(), SyncProducer::Error::None);
+    const Micros start = master.now();
+    master.advance(start);
+    master.advance(start + c.servedAt);
+    EXPECT_EQ(producer.sent(), 2u) << c.servedAt.count();
+    EXPECT_EQ(producer.late(), c.late) << c.servedAt.count();
+    EXPECT_EQ(producer.skipped(), c.skipped) << c.servedAt.count();
+  }
 }
 
 TEST_F(SyncTest, ProducerStopsAfterCountAndRestarts) {

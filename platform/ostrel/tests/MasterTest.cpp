@@ -64,13 +64,13 @@ TEST_F(MasterFixture, ActiveAddProbesConfiguresHeartbeatAndStartsTheNode) {
   EXPECT_EQ(add(kNode, {.pdos = defaultTransmitPdos(kNode)}), ResultCode::Ok);
   // Device type read, heartbeat time read (0), heartbeat of 1000 ms asked for (2/3 of the
   // default 1.5 s supervision time), then NMT start.
-  const std::vector<std::string> expected{"603#4000100000000000",
-                                          "583#4300100091010F00",  //
-                                          "603#4017100000000000",
-                                          "583#4B17100000000000",  //
-                                          "603#2B171000E8030000",
-                                          "583#6017100000000000",  //
-                                          "000#0103"};
+  // clang-format off
+  const std::vector<std::string> expected{
+      "603#4000100000000000", "583#4300100091010F00",  //
+      "603#4017100000000000", "583#4B17100000000000",  //
+      "603#2B171000E8030000", "583#6017100000000000",  //
+      "000#0103"};
+  // clang-format on
   const auto wire = net.takeWire();
   ASSERT_GE(wire.size(), expected.size());
   EXPECT_EQ(std::vector<std::string>(wire.begin(), wire.begin() + 7), expected);
@@ -229,8 +229,8 @@ TEST_F(MasterFixture, SyncPeriodsSkippedOrLateAreCountedAndSaid) {
   const test::CapturedMessages messages;
   ASSERT_EQ(master.startSync(0x80, 10ms, 0), ResultCode::Ok);
   masterEngine.advance(0ms);
-  masterEngine.advance(57ms);  // the SYNC due at 10 ms goes at 57 ms; those at 20..50 ms never
-  masterEngine.advance(95ms);  // due at 60 ms: late again, those at 70..90 ms never
+  masterEngine.advance(57ms);  // those due at 10..40 ms never go; the one at 50 ms goes late
+  masterEngine.advance(95ms);  // those at 60..80 ms never; the one at 90 ms late again
   const auto table = master.syncTable();
   ASSERT_EQ(table.size(), 1u);
   EXPECT_EQ(table[0].late, 2u);
