@@ -1,10 +1,9 @@
 #pragma once
-// The scheduling of a thread that decides when frames go out (an engine's thread, the simulated
-// wire, the Qt CAN I/O thread): it wakes with the least timer slack, and runs under real-time
-// scheduling (SCHED_FIFO at a modest priority) where the system permits it: as root, with
-// CAP_SYS_NICE, or with an RLIMIT_RTPRIO of at least kTimingPriority (limits.conf "rtprio",
-// systemd LimitRTPRIO=). Elsewhere it stays a normal thread, quietly. OSTREL_REALTIME=off keeps
-// every thread normal.
+// The scheduling of a thread that decides when frames go out (every engine's thread, simulated
+// devices' included, the simulated wire, the Qt CAN I/O thread): it wakes with the least timer slack, and runs under
+// real-time scheduling (SCHED_FIFO at a modest priority) where the system permits it: as root, with CAP_SYS_NICE, or
+// with an RLIMIT_RTPRIO of at least kTimingPriority (limits.conf "rtprio", systemd LimitRTPRIO=). Elsewhere it stays a
+// normal thread, quietly. OSTREL_REALTIME=off keeps every thread normal.
 
 namespace ostrel::can {
 

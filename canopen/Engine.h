@@ -92,7 +92,8 @@ class Engine {
   void subscribe(std::uint16_t cobId, FrameListener& listener);
   void unsubscribe(FrameListener& listener);
   // Whether a listener takes frames on `cobId`. Safe from any thread: what feeds the engine from
-  // another thread may drop a frame nobody here hears instead of waking the engine for it.
+  // another thread may drop a frame nobody here hears instead of waking the engine for it (so a
+  // frame that arrives before a subscription has taken effect is not heard).
   bool hears(std::uint16_t cobId) const {
     return (heard_[(cobId & can::kMaxId) / 64].load(std::memory_order_relaxed) >> (cobId % 64) & 1U) != 0;
   }

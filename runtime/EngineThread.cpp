@@ -125,7 +125,7 @@ void EngineThread::drainTasks(std::unique_lock<std::mutex>& lock) {
 }
 
 void EngineThread::run() {
-  realTime_.store(can::becomeTimingThread("ostrel-engine"), std::memory_order_relaxed);
+  can::becomeTimingThread("ostrel-engine");
   std::deque<Item> batch;
   std::unique_lock lock(mutex_);
   for (;;) {
@@ -137,6 +137,7 @@ void EngineThread::run() {
     batch.swap(queue_);
     queuedFrames_ = 0;
     pending_.store(false, std::memory_order_relaxed);
+    answerMayFollow_ = false;  // the spin after this batch is for what this batch did
     lock.unlock();
     for (Item& item : batch) {
       if (auto* r = std::get_if<Received>(&item)) {

@@ -34,7 +34,8 @@ class EngineThread final : private can::BusReceiver, private canopen::FrameSink 
     // After work that may bring an answer at once (a frame sent in answer to one received, a task
     // run for another thread), keep polling this long before sleeping: an SDO segment or a
     // caller's next call then costs no thread wake-up. Frames only heard, and frames sent on a
-    // timer (SYNC, heartbeats), cost no spin.
+    // timer (SYNC, heartbeats), cost no spin; a reply that brings nothing back (a synchronous
+    // PDO) costs one in vain, bounded by this.
     canopen::Micros idleSpin{50};
     // Frames waiting for the engine beyond this are dropped and counted: a flood cannot
     // exhaust memory.
@@ -95,8 +96,6 @@ class EngineThread final : private can::BusReceiver, private canopen::FrameSink 
   // Called on the engine thread when the bus changes state.
   void onBusStateChange(BusStateHook hook);
   Stats stats() const;
-  // Whether the thread runs under real-time scheduling (can/TimingThread.h says when it may).
-  bool realTime() const { return realTime_.load(std::memory_order_relaxed); }
 
  private:
   struct Received {
@@ -130,7 +129,6 @@ class EngineThread final : private can::BusReceiver, private canopen::FrameSink 
   Stats stats_;
   std::atomic<std::uint64_t> sendFailed_{0};
   std::atomic<std::uint64_t> framesUnheard_{0};
-  std::atomic<bool> realTime_{false};
   // Engine thread only.
   bool answering_ = false;        // a received frame is being handled
   bool answerMayFollow_ = false;  // the last batch answered a frame or ran a task
@@ -139,9 +137,9 @@ class EngineThread final : private can::BusReceiver, private canopen::FrameSink 
   std::thread thread_;
 };
 
-// What a slot's engine runs with: it wakes 0.2 ms before each deadline and spins to it, so that
-// a SYNC producer keeps its period to tens of microseconds where the kernel's wake-up alone may be
-// late by a hundred or more.
+// What a slot's engine runs with: it wakes at most 0.2 ms before each deadline, as far as its
+// recent wake-ups were late, and spins to it, so that a SYNC producer keeps its period to tens of
+// microseconds where the kernel's wake-up alone may be late by a hundred or more.
 inline constexpr EngineThread::Options kSlotEngineOptions{.spinMargin = canopen::Micros{200}};
 
 }  // namespace ostrel::runtime

@@ -18,7 +18,7 @@ class WakeMargin {
   static constexpr std::size_t kWindow = 1024;
   static constexpr canopen::Micros kRoom{20};
 
-  explicit WakeMargin(canopen::Micros limit) : limit_(limit) {}
+  explicit WakeMargin(canopen::Micros limit) : limit_(std::max(limit, canopen::Micros{0})) {}
 
   canopen::Micros margin() const {
     if (measured_ < kWindow) return limit_;

@@ -142,19 +142,15 @@ TEST(SimulatedBus, FaultHooksDropDelayAndCorrupt) {
     std::vector<Arrival> expected;
     std::uint64_t dropped;
   };
+  // clang-format off
   const Case cases[] = {
-      {"a dropped frame still takes its time on the wire",
-       kRate,
-       WireFault::drop(),
-       {{wire("181#01", kRate) + wire("182#02", kRate), "182#02"}},
-       1},
+      {"a dropped frame still takes its time on the wire", kRate, WireFault::drop(),
+       {{wire("181#01", kRate) + wire("182#02", kRate), "182#02"}}, 1},
       {"a delayed frame is overtaken", 0, WireFault::delayBy(1ms), {{0ns, "182#02"}, {1ms, "181#01"}}, 0},
-      {"a corrupted frame arrives as its replacement",
-       0,
-       WireFault::corrupt(parsed("181#FF")),
-       {{0ns, "181#FF"}, {0ns, "182#02"}},
-       0},
+      {"a corrupted frame arrives as its replacement", 0, WireFault::corrupt(parsed("181#FF")),
+       {{0ns, "181#FF"}, {0ns, "182#02"}}, 0},
   };
+  // clang-format on
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     SimulatedBus bus({.bitrate_bps = c.bitrate_bps});

@@ -16,6 +16,7 @@ using Frames = std::vector<std::string>;
 TEST_F(IoDeviceTest, BootsThenHeartbeatsAtTheEdsPeriodWithoutPdosBeforeStart) {
   device->boot();
   net.settle();
+  // clang-format off
   EXPECT_EQ(net.takeWire(), Frames{"705#00"});
   // The inputs change meanwhile: nothing but heartbeats goes out.
   for (const canopen::Micros due : {500ms, 1000ms, 1500ms}) expectNextAt(due, {""}, {"705#7F"});
@@ -29,10 +30,13 @@ TEST_F(IoDeviceTest, SdoUploadsOfTheNameSegmentedAndTheDeviceTypeExpedited) {
   EXPECT_EQ(std::string(name.data.begin(), name.data.end()), "Ostrel IO 401 16DI 16DO 12AI 12AO");
   // Initiate answered with size indicated (0x41, 33 bytes), then seven bytes a segment with the
   // toggle bit alternating; the last carries 5 bytes (n = 2) and c = 1.
-  EXPECT_EQ(net.takeWire(),
-            (Frames{"605#4008100000000000", "585#4108100021000000", "605#6000000000000000", "585#004F737472656C20",
-                    "605#7000000000000000", "585#10494F2034303120", "605#6000000000000000", "585#0031364449203136",
-                    "605#7000000000000000", "585#10444F2031324149", "605#6000000000000000", "585#05203132414F0000"}));
+  EXPECT_EQ(net.takeWire(), (Frames{"605#4008100000000000", "585#4108100021000000",
+                                    "605#6000000000000000", "585#004F737472656C20",
+                                    "605#7000000000000000", "585#10494F2034303120",
+                                    "605#6000000000000000", "585#0031364449203136",
+                                    "605#7000000000000000", "585#10444F2031324149",
+                                    "605#6000000000000000", "585#05203132414F0000"}));
+  // clang-format on
 
   const Upload type = upload(0x1000, 0);
   ASSERT_EQ(type.abort, SdoAbort::None);
