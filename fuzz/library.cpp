@@ -15,6 +15,7 @@
 #include <string_view>
 #include <vector>
 
+#include "canopen/EveryCobIdListener.h"
 #include "canopen/NmtSlave.h"
 #include "canopen/ObjectDictionary.h"
 #include "canopen/SdoServer.h"
@@ -249,17 +250,8 @@ struct HonestNode {
 // frame it hears must be the honest node's.
 class Peer {
  public:
-  explicit Peer(canopen::Engine& engine) : engine_(engine), ears_(std::make_unique<Ear[]>(can::kMaxId + 1)) {
-    for (std::uint16_t id = 0; id <= can::kMaxId; ++id) {
-      ears_[id].peer = this;
-      engine_.subscribe(id, ears_[id]);
-    }
-  }
-  ~Peer() {
-    for (std::uint16_t id = 0; id <= can::kMaxId; ++id) engine_.unsubscribe(ears_[id]);
-  }
-  Peer(const Peer&) = delete;
-  Peer& operator=(const Peer&) = delete;
+  explicit Peer(canopen::Engine& engine)
+      : engine_(engine), ears_(engine, [this](const can::Frame& frame, canopen::Micros now) { heard(frame, now); }) {}
 
   void send(const can::Frame& frame) { engine_.send(frame); }
   void answerNext(const can::Frame& frame) { answers_.push_back(frame); }
@@ -268,10 +260,6 @@ class Peer {
   void slotListens(canopen::Micros now) { silentFrom_ = std::min(silentFrom_, now + 20ms); }
 
  private:
-  struct Ear final : canopen::FrameListener {
-    void onFrame(const can::Frame& frame, canopen::Micros now) override { peer->heard(frame, now); }
-    Peer* peer = nullptr;
-  };
   static bool fromHonestNode(std::uint16_t id) {
     return id == 0x580 + kHonestNode || id == 0x180 + kHonestNode || id == 0x700 + kHonestNode;
   }
@@ -282,10 +270,10 @@ class Peer {
   }
 
   canopen::Engine& engine_;
-  std::unique_ptr<Ear[]> ears_;
   std::vector<can::Frame> answers_;
   std::size_t next_ = 0;
   canopen::Micros silentFrom_ = canopen::kNever;
+  canopen::EveryCobIdListener ears_;  // last: it calls heard()
 };
 
 std::optional<can::Frame> frameOf(std::uint8_t variant, ostrel::fuzz::FuzzInput& in) {

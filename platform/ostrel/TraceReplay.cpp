@@ -1,35 +1,19 @@
 #include "platform/ostrel/TraceReplay.h"
 
+#include "canopen/EveryCobIdListener.h"
 #include "log/Categories.h"
 #include "sim/TracePlayer.h"
 
 namespace ostrel::library {
 
-namespace {
-constexpr std::size_t kCobIds = can::kMaxId + 1;
-}
-
 // The player, and an ear on every COB-ID: only the slot sends on the replay's wire.
 struct TraceReplay::Player {
-  struct Ear final : canopen::FrameListener {
-    void onFrame(const can::Frame&, canopen::Micros) override { replay->onSent(); }
-    TraceReplay* replay = nullptr;
-  };
+  Player(canopen::Engine& engine, TraceReplay& replay, ReplaySource source)
+      : player(engine, std::move(source.frames), source.speed),
+        ears(engine, [&replay](const can::Frame&, canopen::Micros) { replay.onSent(); }) {}
 
-  Player(canopen::Engine& on, TraceReplay& replay, ReplaySource source)
-      : engine(on), player(on, std::move(source.frames), source.speed), ears(std::make_unique<Ear[]>(kCobIds)) {
-    for (std::size_t id = 0; id < kCobIds; ++id) {
-      ears[id].replay = &replay;
-      engine.subscribe(static_cast<std::uint16_t>(id), ears[id]);
-    }
-  }
-  ~Player() {
-    for (std::size_t id = 0; id < kCobIds; ++id) engine.unsubscribe(ears[id]);
-  }
-
-  canopen::Engine& engine;
   sim::TracePlayer player;
-  std::unique_ptr<Ear[]> ears;
+  canopen::EveryCobIdListener ears;
 };
 
 TraceReplay::TraceReplay(runtime::EngineHost& host, ReplaySource source)
