@@ -161,16 +161,18 @@ bool SimulatedBus::send(SimulatedEndpoint& sender, const Frame& frame) {
   ++counters_.sent;
   ++sender.unfinished_;
   const Time now = clockNow();
-  if (options_.bitrate_bps != 0) {
+  if (options_.bitrate_bps != 0)
     sender.queue_.push_back({frame, now});
-  } else {
+  else
     putOnWire(sender, frame, now);
-    // Real clock: deliver now, unless a callback up the stack is delivering already.
-    if (options_.clock == Clock::Real && !processing_) process(now);
+  if (options_.clock == Clock::Real) {
+    // The sender does what is due now itself (a delivery without timing, the start of a
+    // transmission on an idle wire), unless a callback up the stack is doing it already. The
+    // wire thread is woken only when this brings its next event forward: a SYNC on an idle
+    // wire costs the thread one wake-up, at its delivery, not two.
+    if (!processing_) process(now);
+    if (const std::optional<Time> next = nextEventLocked(); next && *next < wireWakesAt_) wake_.notify_all();
   }
-  // The wire thread is woken only when it has something to deliver: a synchronous delivery
-  // costs no wake-up and no contention on the bus lock.
-  if (options_.clock == Clock::Real && (options_.bitrate_bps != 0 || !deliveries_.empty())) wake_.notify_all();
   return true;
 }
 
@@ -195,6 +197,7 @@ void SimulatedBus::wireLoop() {
   while (!stopping_) {
     process(clockNow());
     const std::optional<Time> next = nextEventLocked();
+    wireWakesAt_ = next.value_or(Time::max());
     if (next)
       wake_.wait_until(lock, epoch_ + *next);
     else

@@ -12,7 +12,8 @@
 // Clock::Virtual: the bus never reads a clock. Its driver asks nextEvent() and calls runUntil();
 // callbacks run inside runUntil().
 // Clock::Real: without timing, send() delivers synchronously to the others; with timing (or a
-// frame delayed by the fault hook) a wire thread of the bus delivers at steady_clock times.
+// frame delayed by the fault hook) send() starts the transmission on an idle wire and a wire
+// thread of the bus delivers at steady_clock times.
 //
 // Threads: every call may come from any thread. Callbacks run under the bus lock, so once
 // setReceiver(nullptr), setState() or an endpoint's destructor has returned, no callback of
@@ -143,7 +144,8 @@ class SimulatedBus {
   Time virtualNow_{0};
   Time wireFreeAt_{0};
   std::uint64_t nextOrder_ = 0;
-  bool processing_ = false;  // a callback re-entering process() leaves the work to the loop
+  bool processing_ = false;         // a callback re-entering process() leaves the work to the loop
+  Time wireWakesAt_ = Time::max();  // when the wire thread wakes next by itself (Real clock)
   bool stopping_ = false;
   std::thread wire_;
 };

@@ -58,6 +58,7 @@ class Rpdo final : private FrameListener, public SyncObserver {
   const Counters& counters() const { return counters_; }
 
   void onSync(std::uint8_t counter, Micros now) override;
+  void onSyncStopped() override { hasPending_ = false; }
 
  private:
   void onFrame(const can::Frame& frame, Micros now) override;

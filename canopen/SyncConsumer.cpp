@@ -17,7 +17,22 @@ SyncConsumer::~SyncConsumer() {
 
 void SyncConsumer::setCobId(std::uint16_t cobId) {
   cobId_ = cobId & can::kMaxId;
-  engine_.subscribe(cobId_, *this);
+  if (listening_) engine_.subscribe(cobId_, *this);
+}
+
+void SyncConsumer::setListening(bool listening) {
+  if (listening == listening_) return;
+  listening_ = listening;
+  if (listening) {
+    engine_.subscribe(cobId_, *this);
+    return;
+  }
+  engine_.unsubscribe(*this);
+  for (SyncObserver* o = first_; o != nullptr;) {
+    SyncObserver* next = o->next_;
+    o->onSyncStopped();
+    o = next;
+  }
 }
 
 void SyncConsumer::attach(SyncObserver& observer) {

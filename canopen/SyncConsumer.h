@@ -19,6 +19,8 @@ class SyncConsumer;
 class SyncObserver {
  public:
   virtual void onSync(std::uint8_t counter, Micros now) = 0;
+  // Its consumer stops listening: what waits for a coming SYNC will not see it.
+  virtual void onSyncStopped() {}
 
  protected:
   SyncObserver() = default;
@@ -44,6 +46,11 @@ class SyncConsumer final : private FrameListener {
   void setCobId(std::uint16_t cobId);
   std::uint16_t cobId() const { return cobId_; }
 
+  // A consumer listens from its creation. One that stops hears no SYNC (the engine then
+  // takes no SYNC frame at all, which costs its thread no wake-up) and tells its observers.
+  void setListening(bool listening);
+  bool listening() const { return listening_; }
+
   // Observers are told in the order they were attached. Attaching one that hears another
   // consumer moves it. An observer may detach itself (not others) while it is told.
   void attach(SyncObserver& observer);
@@ -60,6 +67,7 @@ class SyncConsumer final : private FrameListener {
   std::uint64_t received_ = 0;
   std::uint64_t lengthErrors_ = 0;
   std::uint16_t cobId_;
+  bool listening_ = true;
 };
 
 }  // namespace ostrel::canopen

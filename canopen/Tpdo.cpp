@@ -65,6 +65,12 @@ void Tpdo::resetSyncState() {
   waitingForStart_ = syncStart_ != 0;
 }
 
+void Tpdo::onSyncStopped() {
+  // Cyclic counting starts afresh with the SYNCs heard next; an event waiting for a SYNC is dropped.
+  resetSyncState();
+  if (mode_ == TpdoMode::SyncAcyclic) eventPending_ = false;
+}
+
 void Tpdo::trigger() {
   if (!enabled_ || !operational()) return;
   if (mode_ == TpdoMode::SyncAcyclic) eventPending_ = true;
@@ -101,9 +107,7 @@ void Tpdo::onEventTimer(Micros now) {
 void Tpdo::onSync(std::uint8_t counter, Micros now) {
   if (!enabled_) return;
   if (!operational()) {
-    // Cyclic counting starts afresh when the node is Operational again.
-    resetSyncState();
-    if (mode_ == TpdoMode::SyncAcyclic) eventPending_ = false;
+    onSyncStopped();
     return;
   }
   switch (mode_) {

@@ -64,6 +64,7 @@ class Tpdo final : private FrameListener, public SyncObserver {
   const Counters& counters() const { return counters_; }
 
   void onSync(std::uint8_t counter, Micros now) override;
+  void onSyncStopped() override;
 
  private:
   void onFrame(const can::Frame& frame, Micros now) override;

@@ -65,6 +65,7 @@ SimulatedIoDevice::SimulatedIoDevice(canopen::Engine& engine, std::uint8_t nodeI
     sync_.attach(*slot.pdo);
   }
   for (auto& slot : tpdos_) sync_.attach(*slot.pdo);
+  listenToSyncWhileOperational(NmtState::Initialising);
 
   installWriteRules();
   applyCommunication();
@@ -226,6 +227,7 @@ void SimulatedIoDevice::restore(std::uint16_t first, std::uint16_t last) {
 
 void SimulatedIoDevice::onStateChange(NmtState state) {
   const NmtState previous = std::exchange(lastState_, state);
+  listenToSyncWhileOperational(state);
   if (state == NmtState::Initialising) return;  // a reset, told by onReset
   if (state == NmtState::PreOperational && previous == NmtState::Initialising) {
     const std::uint32_t heartbeat = value32(kHeartbeatTime, 0, 0);
@@ -236,6 +238,12 @@ void SimulatedIoDevice::onStateChange(NmtState state) {
   report(DeviceEventKind::NmtState, "now " + std::string(canopen::toString(state)));
   if (state == NmtState::Operational)
     for (auto& slot : tpdos_) slot.pdo->trigger();
+}
+
+void SimulatedIoDevice::listenToSyncWhileOperational(NmtState state) {
+  // Only the PDOs act on SYNC, and only while Operational: in the other states a SYNC would
+  // wake the device's thread for nothing.
+  sync_.setListening(state == NmtState::Operational);
 }
 
 std::uint64_t SimulatedIoDevice::stepAt(canopen::Timer& timer, Micros period, Micros now) {

@@ -127,6 +127,7 @@ class SimulatedIoDevice final : private canopen::ObjectAccess {
   void configure(PdoSlot<Pdo>& slot);
 
   void onReset(canopen::NmtCommand reset);
+  void listenToSyncWhileOperational(canopen::NmtState state);
   void onStateChange(canopen::NmtState state);
   void restore(std::uint16_t first, std::uint16_t last);
 

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "canopen/PdoConfig.h"
+#include "canopen/Rpdo.h"
 #include "canopen/SyncConsumer.h"
 #include "canopen/SyncProducer.h"
 #include "canopen/Tpdo.h"
@@ -244,6 +245,54 @@ TEST_F(SyncTest, ProducingEngineHearsItsOwnSync) {
   EXPECT_EQ(net.takeWire(), (std::vector<std::string>{"080#01", "181#55", "080#02", "181#55"}));
   EXPECT_EQ(log.counters, (std::vector<int>{1, 2}));
   EXPECT_EQ(log.times, (std::vector<Micros>{0ms, 10ms}));
+}
+
+TEST_F(SyncTest, AConsumerThatStopsListeningHearsNoSyncAndItsPdosStartAfresh) {
+  // A device with an RPDO applied at SYNC and a TPDO sent every second SYNC.
+  ObjectDictionary od;
+  od.addUnsigned(0x6200, 1, DataType::Unsigned8, Access::ReadWrite, 0, true);
+  od.addUnsigned(0x6000, 1, DataType::Unsigned8, Access::ReadOnly, 0x77, true);
+  PdoConfig received;
+  received.cobId = 0x205;
+  received.transmissionType = 1;
+  received.mapping = {{0x6200, 1, 8}};
+  PdoConfig everySecond;
+  everySecond.cobId = 0x185;
+  everySecond.transmissionType = 2;
+  everySecond.mapping = {{0x6000, 1, 8}};
+  SyncConsumer consumer(device);
+  Rpdo rpdo(device, od, received);
+  Tpdo tpdo(device, od, everySecond);
+  consumer.attach(rpdo);
+  consumer.attach(tpdo);
+  device.setNmtState(NmtState::Operational);
+  const auto deliver = [&](const char* frame) {
+    net.inject(*can::Frame::parse(frame));
+    net.settle();
+  };
+
+  deliver("080#");    // the TPDO's first of two
+  deliver("205#42");  // waits for the next SYNC
+  consumer.setListening(false);
+  EXPECT_FALSE(device.hears(kDefaultSyncCobId)) << "a SYNC must not reach the device's engine at all";
+  deliver("080#");
+  EXPECT_EQ(consumer.received(), 1u);
+  net.takeWire();
+
+  consumer.setListening(true);
+  EXPECT_TRUE(device.hears(kDefaultSyncCobId));
+  deliver("080#");
+  EXPECT_EQ(*od.getUnsigned(0x6200, 1), 0u) << "data that waited when listening stopped are not applied later";
+  EXPECT_EQ(net.takeWire(), (std::vector<std::string>{"080#"})) << "counting starts afresh";
+  deliver("080#");
+  EXPECT_EQ(net.takeWire(), (std::vector<std::string>{"080#", "185#77"}));
+
+  consumer.setListening(false);
+  consumer.setCobId(0x081);  // a new COB-ID is taken, and heard only once listening again
+  EXPECT_FALSE(device.hears(0x081));
+  consumer.setListening(true);
+  EXPECT_TRUE(device.hears(0x081));
+  EXPECT_FALSE(device.hears(kDefaultSyncCobId));
 }
 
 }  // namespace

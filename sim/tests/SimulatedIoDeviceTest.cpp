@@ -65,7 +65,9 @@ TEST_F(IoDeviceTest, SynchronousTpdosFollowSync) {
   boot();
   inject("080#");
   EXPECT_EQ(framesOn({"285", "385", "485"}), Frames{}) << "pre-operational";
+  EXPECT_FALSE(deviceEngine.hears(0x080)) << "a SYNC costs a device that is not operational nothing";
   command(NmtCommand::Start);
+  EXPECT_TRUE(deviceEngine.hears(0x080));
 
   // Analog inputs rise 0x0100 every 100 ms, channel n starting 0x0800 * (n - 1) higher. TPDO2
   // (type 1) sends inputs 1..4 at every SYNC, TPDO3 (type 0) inputs 5..8 at a SYNC after a change,
@@ -79,6 +81,8 @@ TEST_F(IoDeviceTest, SynchronousTpdosFollowSync) {
   net.runUntil(450ms);
   inject("080#");
   EXPECT_EQ(framesOn({"285", "385", "485"}), (Frames{"285#0004000C0014001C", "385#0024002C0034003C"}));
+  command(NmtCommand::EnterPreOperational);
+  EXPECT_FALSE(deviceEngine.hears(0x080));
 }
 
 TEST_F(IoDeviceTest, RemoteRequestsAnsweredWhereTheCobIdAllowsIt) {
