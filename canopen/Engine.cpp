@@ -35,13 +35,14 @@ Micros Engine::advance(Micros now) {
   return timers_.next();
 }
 
-bool Engine::send(const can::Frame& frame) {
+bool Engine::send(const can::Frame& frame, Reply reply) {
   if (listenOnly_) {
     ++counters_.suppressed;
     return false;
   }
   ++counters_.sent;
   sink_.send(frame);
+  if (reply == Reply::Follows) sink_.replyFollows();
   return true;
 }
 

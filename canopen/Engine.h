@@ -18,9 +18,14 @@
 
 namespace ostrel::canopen {
 
+// Whether the peer answers a frame at once: an SDO request, or a response within a transfer.
+enum class Reply : std::uint8_t { None, Follows };
+
 class FrameSink {
  public:
   virtual void send(const can::Frame& frame) = 0;
+  // The frame just sent has an answer coming at once: a thread may stay awake for it.
+  virtual void replyFollows() {}
   // Forgets the frames sent that are still waiting for the wire (the engine has begun to only
   // listen). A sink that puts frames on the wire at once has none.
   virtual void dropUnsent() {}
@@ -70,7 +75,7 @@ class Engine {
   Micros now() const { return now_; }
 
   // Transmits unless listen-only; false when the frame was suppressed.
-  bool send(const can::Frame& frame);
+  bool send(const can::Frame& frame, Reply reply = Reply::None);
   // Delivers a frame this engine itself sent to its own listeners (a SYNC producer's own
   // synchronous PDOs), as a controller with self-reception would.
   void hearOwn(const can::Frame& frame);

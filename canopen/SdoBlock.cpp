@@ -14,7 +14,7 @@ SdoAbort SdoBlockSender::sendSubBlock(Engine& engine, std::uint16_t cobId, std::
     // Sub-block segment: c<<7 | seqno (1..blksize), 7 data bytes; c=1 on the data's last segment.
     const std::size_t segment = acked_ + i;
     const auto command = static_cast<std::uint8_t>((segment + 1 == total ? 0x80 : 0x00) | (i + 1));
-    engine.send(can::Frame::fromParts(cobId, sdo::segmentPayload(command, data_, segment)));
+    engine.send(can::Frame::fromParts(cobId, sdo::segmentPayload(command, data_, segment)), Reply::Follows);
   }
   inFlight_ = static_cast<std::uint8_t>(count);
   return SdoAbort::None;
@@ -30,7 +30,7 @@ SdoBlockSender::Outcome SdoBlockSender::onAck(const sdo::Payload& ack, Engine& e
   // End block: 0xC1 | n<<2 (n: unused bytes of the last segment), CRC little-endian in bytes 1-2.
   const std::uint16_t crc = crc_ ? sdoCrc(data_) : 0;
   const auto command = static_cast<std::uint8_t>(0xC1 | (sdo::unusedInLast(data_.size()) << 2));
-  engine.send(can::Frame::fromParts(cobId, sdo::payloadOf(command | (std::uint64_t{crc} << 8))));
+  engine.send(can::Frame::fromParts(cobId, sdo::payloadOf(command | (std::uint64_t{crc} << 8))), Reply::Follows);
   return {.progress = progress};
 }
 

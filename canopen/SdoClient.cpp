@@ -240,7 +240,7 @@ void SdoClient::onBlockUploadSegment(const sdo::Payload& p) {
   if (outcome.progress) restartTimeout();
   if (!outcome.acknowledge) return;
   if (blockReceiver_.lastReceived()) state_ = State::BlockUploadEnd;
-  transmit(blockReceiver_.acknowledge(config_.blockSize));
+  transmit(blockReceiver_.acknowledge(config_.blockSize), Reply::Follows);
 }
 
 void SdoClient::onBlockUploadEnd(const sdo::Payload& p) {
@@ -253,12 +253,12 @@ void SdoClient::onBlockUploadEnd(const sdo::Payload& p) {
   finish(SdoAbort::None, false);
 }
 
-void SdoClient::transmit(const sdo::Payload& p) {
-  engine_.send(can::Frame::fromParts(config_.channel.requestCobId, p));
+void SdoClient::transmit(const sdo::Payload& p, Reply reply) {
+  engine_.send(can::Frame::fromParts(config_.channel.requestCobId, p), reply);
 }
 
 void SdoClient::send(const sdo::Payload& p) {
-  transmit(p);
+  transmit(p, Reply::Follows);
   restartTimeout();
 }
 

@@ -129,7 +129,7 @@ class SdoClient {
   void onBlockUploadEnd(const sdo::Payload& p);
   void sendDownloadSegment();
   // Sends a frame; send() also restarts the timeout, for a request that moves the transfer on.
-  void transmit(const sdo::Payload& p);
+  void transmit(const sdo::Payload& p, Reply reply = Reply::None);
   void send(const sdo::Payload& p);
   void restartTimeout();
   void onTimer(Micros now);

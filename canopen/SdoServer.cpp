@@ -197,7 +197,9 @@ void SdoServer::store(const sdo::Payload& response) {
 }
 
 void SdoServer::respond(const sdo::Payload& p) {
-  engine_.send(can::Frame::fromParts(config_.channel.responseCobId, p));
+  // A transfer still open has the client's next request coming.
+  engine_.send(can::Frame::fromParts(config_.channel.responseCobId, p),
+               state_ == State::Idle ? Reply::None : Reply::Follows);
 }
 
 void SdoServer::waitFor(State state) {

@@ -79,9 +79,6 @@ void EngineThread::signalWork() {
 }
 
 void EngineThread::send(const can::Frame& frame) {
-  // A frame sent in answer to one received is part of a dialogue (an SDO transfer's segments):
-  // the next frame of it follows at once. One sent on a timer (SYNC, heartbeat) expects nothing.
-  if (answering_) answerMayFollow_ = true;
   if (!bus_.send(frame)) sendFailed_.fetch_add(1, std::memory_order_relaxed);
 }
 
@@ -144,9 +141,7 @@ void EngineThread::run() {
         // Whatever fell due before the frame arrived happens first; time never runs back.
         const canopen::Micros at = std::max(r->at, engine_.now());
         engine_.advance(at);
-        answering_ = true;
         engine_.receive(r->frame, at);
-        answering_ = false;
       } else if (auto* task = std::get_if<std::function<void()>>(&item)) {
         engine_.advance(now());  // a task that starts something starts it at the present time
         (*task)();

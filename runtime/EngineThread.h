@@ -31,11 +31,10 @@ class EngineThread final : private can::BusReceiver, private canopen::FrameSink 
     // Wake at most this long before a deadline and spin to it (0: sleep until the deadline).
     // The thread spins only as far as its wake-ups have been measured late (WakeMargin).
     canopen::Micros spinMargin{0};
-    // After work that may bring an answer at once (a frame sent in answer to one received, a task
+    // After work that brings an answer at once (an SDO frame with the peer's reply coming, a task
     // run for another thread), keep polling this long before sleeping: an SDO segment or a
-    // caller's next call then costs no thread wake-up. Frames only heard, and frames sent on a
-    // timer (SYNC, heartbeats), cost no spin; a reply that brings nothing back (a synchronous
-    // PDO) costs one in vain, bounded by this.
+    // caller's next call then costs no thread wake-up. Frames only heard and frames that expect
+    // nothing back (SYNC, heartbeats, PDOs sent at a SYNC or on request) cost no spin.
     canopen::Micros idleSpin{50};
     // Frames waiting for the engine beyond this are dropped and counted: a flood cannot
     // exhaust memory.
@@ -107,6 +106,7 @@ class EngineThread final : private can::BusReceiver, private canopen::FrameSink 
   void onFrame(const can::Frame& frame) override;
   void onBusState(can::BusState state) override;
   void send(const can::Frame& frame) override;
+  void replyFollows() override { answerMayFollow_ = true; }
   void dropUnsent() override { bus_.dropUnsent(); }
   void run();
   void waitForWork(std::unique_lock<std::mutex>& lock);
@@ -130,8 +130,7 @@ class EngineThread final : private can::BusReceiver, private canopen::FrameSink 
   std::atomic<std::uint64_t> sendFailed_{0};
   std::atomic<std::uint64_t> framesUnheard_{0};
   // Engine thread only.
-  bool answering_ = false;        // a received frame is being handled
-  bool answerMayFollow_ = false;  // the last batch answered a frame or ran a task
+  bool answerMayFollow_ = false;  // the last batch sent a frame with a reply coming, or ran a task
   WakeMargin wakeMargin_{options_.spinMargin};
 
   std::thread thread_;

@@ -42,13 +42,20 @@ class LoopbackNetwork {
   void setRecording(bool on) { recording_ = on; }
   const std::vector<std::string>& wire() const { return wire_; }
   std::vector<std::string> takeWire() { return std::exchange(wire_, {}); }
+  // The frames sent with a reply coming at once (canopen::Reply::Follows), in the order sent.
+  const std::vector<std::string>& awaitingReply() const { return awaitingReply_; }
 
  private:
   struct Node final : canopen::FrameSink {
     Node(LoopbackNetwork& net, std::size_t index) : network(net), self(index), engine(*this) {}
-    void send(const can::Frame& frame) override { network.carry(frame, self); }
+    void send(const can::Frame& frame) override {
+      lastSent = frame;
+      network.carry(frame, self);
+    }
+    void replyFollows() override { network.awaitingReply_.push_back(lastSent.toString()); }
     LoopbackNetwork& network;
     std::size_t self;
+    can::Frame lastSent;
     canopen::Engine engine;
   };
   struct InFlight {
@@ -62,6 +69,7 @@ class LoopbackNetwork {
   std::vector<std::unique_ptr<Node>> nodes_;
   std::deque<InFlight> inFlight_;
   std::vector<std::string> wire_;
+  std::vector<std::string> awaitingReply_;
   WireFilter filter_;
   canopen::Micros now_{0};
   bool recording_ = true;

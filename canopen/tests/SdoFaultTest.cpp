@@ -234,6 +234,8 @@ TEST_F(SdoFault, ClientAgainstMisbehavingServer) {
     EXPECT_FALSE(client.busy());
     expectWorkingTransfer(c.abort == SdoAbort::Timeout ? "001000" : nullptr);
   }
+  for (const std::string& frame : net.awaitingReply())
+    EXPECT_FALSE(frame.starts_with("605#80") || frame.starts_with("585#80")) << frame << ": an abort expects no answer";
 }
 
 // A server that stalled past the timeout sends its late answers while the next transfer runs

@@ -286,6 +286,7 @@ TEST_F(SyncTest, AConsumerThatStopsListeningHearsNoSyncAndItsPdosStartAfresh) {
   EXPECT_EQ(net.takeWire(), (std::vector<std::string>{"080#"})) << "counting starts afresh";
   deliver("080#");
   EXPECT_EQ(net.takeWire(), (std::vector<std::string>{"080#", "185#77"}));
+  EXPECT_EQ(net.awaitingReply(), std::vector<std::string>{}) << "nothing answers a PDO";
 
   consumer.setListening(false);
   consumer.setCobId(0x081);  // a new COB-ID is taken, and heard only once listening again
