@@ -6,6 +6,10 @@
 #include <map>
 #include <string>
 
+#ifdef OSTREL_BENCH_QT
+#include "bench/QtBench.h"
+#endif
+
 namespace {
 
 std::string unitOf(const std::string& name) {
@@ -48,6 +52,11 @@ class FigureReporter : public benchmark::ConsoleReporter {
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+#ifdef OSTREL_BENCH_QT
+  // Made first, on the main thread, as a Qt program makes it: the library's Qt CAN buses then use
+  // it, and the user-interface benchmarks may follow the library's in one run.
+  ostrel::bench::qtApplication();
+#endif
   FigureReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   reporter.print();
