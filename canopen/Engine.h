@@ -18,7 +18,8 @@
 
 namespace ostrel::canopen {
 
-// Whether the peer answers a frame at once: an SDO request, or a response within a transfer.
+// Whether the peer's next frame comes at once: an SDO request's answer, or the client's next
+// request after a server's response.
 enum class Reply : std::uint8_t { None, Follows };
 
 class FrameSink {

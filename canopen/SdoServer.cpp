@@ -197,9 +197,10 @@ void SdoServer::store(const sdo::Payload& response) {
 }
 
 void SdoServer::respond(const sdo::Payload& p) {
-  // A transfer still open has the client's next request coming.
+  // The client's next request comes at once: within a transfer, and often after one (a master
+  // reading object after object). Nothing answers an abort.
   engine_.send(can::Frame::fromParts(config_.channel.responseCobId, p),
-               state_ == State::Idle ? Reply::None : Reply::Follows);
+               p[0] == sdo::kAbort ? Reply::None : Reply::Follows);
 }
 
 void SdoServer::waitFor(State state) {

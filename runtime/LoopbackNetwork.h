@@ -38,7 +38,8 @@ class LoopbackNetwork {
   void inject(const can::Frame& frame);
 
   void setFilter(WireFilter filter) { filter_ = std::move(filter); }
-  // Every frame that crossed the wire, in candump notation ("601#4000100000000000").
+  // Every frame that crossed the wire, in candump notation ("601#4000100000000000"), and those
+  // awaiting a reply, unless recording is off (benchmarks).
   void setRecording(bool on) { recording_ = on; }
   const std::vector<std::string>& wire() const { return wire_; }
   std::vector<std::string> takeWire() { return std::exchange(wire_, {}); }
@@ -52,7 +53,9 @@ class LoopbackNetwork {
       lastSent = frame;
       network.carry(frame, self);
     }
-    void replyFollows() override { network.awaitingReply_.push_back(lastSent.toString()); }
+    void replyFollows() override {
+      if (network.recording_) network.awaitingReply_.push_back(lastSent.toString());
+    }
     LoopbackNetwork& network;
     std::size_t self;
     can::Frame lastSent;

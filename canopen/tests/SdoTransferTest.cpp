@@ -127,8 +127,9 @@ TEST(SdoTransfer, EveryServiceFrameByFrame) {
     Link link(c.blockSize, c.switchThreshold);
     link.transfer(c.service, c.index, c.sub, c.data);
     EXPECT_EQ(link.net.wire(), c.wire);
-    // Each frame has the peer's reply coming at once, but the transfer's last.
-    EXPECT_EQ(link.net.awaitingReply(), Wire(c.wire.begin(), c.wire.end() - 1));
+    // Each frame has the peer's next frame coming at once, but a client's last (it ends a block upload).
+    const bool clientsLast = c.wire.back().starts_with("605#");
+    EXPECT_EQ(link.net.awaitingReply(), Wire(c.wire.begin(), c.wire.end() - (clientsLast ? 1 : 0)));
     ASSERT_TRUE(link.result.has_value());
     EXPECT_EQ(link.result->abort, SdoAbort::None);
     EXPECT_EQ(link.result->index, c.index);
