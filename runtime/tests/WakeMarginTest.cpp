@@ -14,33 +14,29 @@ void measureMany(WakeMargin& m, std::size_t times, Micros lateness) {
   for (std::size_t i = 0; i < times; ++i) m.measure(lateness);
 }
 
-TEST(WakeMargin, TheWholeLimitUntilAWindowIsMeasuredThenTheLatestWithRoom) {
+TEST(WakeMargin, TheWholeLimitUntilAWindowIsMeasuredThenTheLatenessCoveredWithRoom) {
   WakeMargin m(kLimit);
   measureMany(m, WakeMargin::kWindow - 1, 5us);
   EXPECT_EQ(m.margin(), kLimit);
-  m.measure(5us);
-  EXPECT_EQ(m.margin(), 5us + WakeMargin::kRoom);
   m.measure(-3us);  // woken early: on time
   EXPECT_EQ(m.margin(), 5us + WakeMargin::kRoom);
-  m.measure(1000us);  // later than the limit allows for
-  EXPECT_EQ(m.margin(), kLimit);
+  measureMany(m, WakeMargin::kWindow, 0us);
+  EXPECT_EQ(m.margin(), WakeMargin::kRoom);
 }
 
-TEST(WakeMargin, ALateWakeUpWidensTheMarginForAWindowThenLeavesIt) {
+TEST(WakeMargin, ARareLateWakeUpSetsNoMarginAndOneMoreThanThoseLeftUncoveredDoes) {
   WakeMargin m(kLimit);
   measureMany(m, WakeMargin::kWindow, 10us);
-  m.measure(100us);
-  measureMany(m, WakeMargin::kWindow - 1, 10us);
-  EXPECT_EQ(m.margin(), 100us + WakeMargin::kRoom) << "still in the window";
-  m.measure(10us);
-  EXPECT_EQ(m.margin(), 10us + WakeMargin::kRoom) << "the late one has left the window";
-  // Two equal maxima: the first to leave does not take the other's place with it.
-  m.measure(60us);
-  m.measure(60us);
-  measureMany(m, WakeMargin::kWindow - 1, 10us);
-  EXPECT_EQ(m.margin(), 60us + WakeMargin::kRoom);
-  m.measure(10us);
-  EXPECT_EQ(m.margin(), 10us + WakeMargin::kRoom);
+  measureMany(m, WakeMargin::kUncovered, 150us);
+  EXPECT_EQ(m.margin(), 10us + WakeMargin::kRoom) << "as many late ones as are left uncovered";
+  m.measure(90us);
+  EXPECT_EQ(m.margin(), 90us + WakeMargin::kRoom) << "one more: the least of the late ones is covered";
+  m.measure(150us);
+  EXPECT_EQ(m.margin(), 150us + WakeMargin::kRoom);
+  measureMany(m, WakeMargin::kUncovered + 1, 1000us);
+  EXPECT_EQ(m.margin(), kLimit) << "later than the limit allows for";
+  measureMany(m, WakeMargin::kWindow, 10us);
+  EXPECT_EQ(m.margin(), 10us + WakeMargin::kRoom) << "the late ones have left the window";
 }
 
 }  // namespace
