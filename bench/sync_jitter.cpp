@@ -34,6 +34,9 @@ class StampingBus final : public can::Bus {
   void expect(const EngineThread& executor, std::size_t frames) {
     executor_ = &executor;
     expected_ = frames;
+    // Grown and touched in advance: the stamps' own page faults are no part of the engine's timing.
+    sent_.resize(frames);
+    sent_.clear();
   }
   std::future<void> finished() { return done_.get_future(); }
   std::vector<Micros> sent() {
