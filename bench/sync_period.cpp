@@ -33,6 +33,11 @@ constexpr std::uint16_t kTransmissions = 1000;
 // The times the SYNC frames went out, until all have.
 class SyncTimes final : public can::BusReceiver {
  public:
+  // Grown and touched in advance: the engine thread, which delivers, takes no page fault of ours.
+  SyncTimes() {
+    times_.resize(kTransmissions);
+    times_.clear();
+  }
   void onFrame(const can::Frame& frame) override {
     if (frame.id() != kSyncId) return;
     const Clock::time_point now = Clock::now();
