@@ -24,9 +24,10 @@ bool becomeTimingThread(const char* name) {
   // by its timer slack, 50 µs unless lowered.
   prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
   if (!realTimeWanted()) return false;
-  // Refused without the privilege (EPERM): the thread then keeps its normal scheduling.
+  // Refused without the privilege (EPERM): the thread then keeps its normal scheduling. Threads
+  // it starts (Qt's helpers, a handler's own) are normal threads: only this one is on the clock.
   const sched_param param{.sched_priority = kTimingPriority};
-  return pthread_setschedparam(pthread_self(), SCHED_FIFO, &param) == 0;
+  return pthread_setschedparam(pthread_self(), SCHED_FIFO | SCHED_RESET_ON_FORK, &param) == 0;
 }
 
 }  // namespace ostrel::can

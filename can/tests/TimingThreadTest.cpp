@@ -13,14 +13,15 @@ namespace {
 struct Outcome {
   bool said = false;
   int policy = -1;
+  int childPolicy = -1;  // of a thread the timing thread starts
 };
 
 Outcome onANewThread() {
   Outcome outcome;
   std::thread([&] {
     outcome.said = becomeTimingThread("ostrel-test");
-    sched_param param{};
-    pthread_getschedparam(pthread_self(), &outcome.policy, &param);
+    outcome.policy = sched_getscheduler(0) & ~SCHED_RESET_ON_FORK;
+    std::thread([&] { outcome.childPolicy = sched_getscheduler(0); }).join();
   }).join();
   return outcome;
 }
@@ -31,6 +32,7 @@ TEST(TimingThread, SaysWhetherTheThreadGotRealTimeScheduling) {
   const Outcome permitted = onANewThread();
   EXPECT_EQ(permitted.said, permitted.policy == SCHED_FIFO);
   EXPECT_TRUE(permitted.policy == SCHED_FIFO || permitted.policy == SCHED_OTHER);
+  EXPECT_EQ(permitted.childPolicy, SCHED_OTHER) << "a thread a timing thread starts must not inherit its priority";
 
   setenv("OSTREL_REALTIME", "off", 1);
   const Outcome off = onANewThread();
