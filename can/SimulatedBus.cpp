@@ -168,8 +168,8 @@ bool SimulatedBus::send(SimulatedEndpoint& sender, const Frame& frame) {
   if (options_.clock == Clock::Real) {
     // The sender does what is due now itself (a delivery without timing, the start of a
     // transmission on an idle wire), unless a callback up the stack is doing it already. The
-    // wire thread is woken only when this brings its next event forward: a SYNC on an idle
-    // wire costs the thread one wake-up, at its delivery, not two.
+    // wire thread is woken only when this brings its next event forward: a frame queued behind
+    // one on the wire costs it no wake-up (one on an idle wire still does, to set its deadline).
     if (!processing_) process(now);
     if (const std::optional<Time> next = nextEventLocked(); next && *next < wireWakesAt_) wake_.notify_all();
   }
