@@ -1,6 +1,7 @@
 // Runs the benchmarks, then prints every named figure once as "name: value unit".
 // A figure is a user counter whose name contains a dot ("sdo.expedited_per_s_inline").
 #include <benchmark/benchmark.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <map>
@@ -25,10 +26,15 @@ std::string unitOf(const std::string& name) {
 
 class FigureReporter : public benchmark::ConsoleReporter {
  public:
+  // Colours only for a terminal: captured tables stay plain text.
+  FigureReporter() : ConsoleReporter(isatty(STDOUT_FILENO) != 0 ? OO_Defaults : OO_Tabular) {}
   void ReportRuns(const std::vector<Run>& runs) override {
     ConsoleReporter::ReportRuns(runs);
     for (const Run& run : runs) {
-      if (run.error_occurred) continue;
+      if (run.error_occurred) {
+        failed_ = true;
+        continue;
+      }
       // With repetitions, the figure is the mean; the spread statistics are not figures.
       if (run.run_type == Run::RT_Aggregate && run.aggregate_name != "mean") continue;
       for (const auto& [name, counter] : run.counters)
@@ -42,9 +48,11 @@ class FigureReporter : public benchmark::ConsoleReporter {
       std::printf("%s: %.6g%s%s\n", name.c_str(), value, unit.empty() ? "" : " ", unit.c_str());
     }
   }
+  bool failed() const { return failed_; }
 
  private:
   std::map<std::string, double> figures_;
+  bool failed_ = false;
 };
 
 }  // namespace
@@ -61,5 +69,6 @@ int main(int argc, char** argv) {
   benchmark::RunSpecifiedBenchmarks(&reporter);
   reporter.print();
   benchmark::Shutdown();
-  return 0;
+  // A benchmark that could not measure (its slot did not start) leaves its figure out: say so.
+  return reporter.failed() ? 1 : 0;
 }
