@@ -49,7 +49,6 @@ class SyncConsumer final : private FrameListener {
   // A consumer listens from its creation. One that stops hears no SYNC (the engine then
   // takes no SYNC frame at all, which costs its thread no wake-up) and tells its observers.
   void setListening(bool listening);
-  bool listening() const { return listening_; }
 
   // Observers are told in the order they were attached. Attaching one that hears another
   // consumer moves it. An observer may detach itself (not others) while it is told.

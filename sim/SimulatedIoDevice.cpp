@@ -65,7 +65,7 @@ SimulatedIoDevice::SimulatedIoDevice(canopen::Engine& engine, std::uint8_t nodeI
     sync_.attach(*slot.pdo);
   }
   for (auto& slot : tpdos_) sync_.attach(*slot.pdo);
-  listenToSyncWhileOperational(NmtState::Initialising);
+  listenToSyncWhileOperational(nmt_.state());
 
   installWriteRules();
   applyCommunication();

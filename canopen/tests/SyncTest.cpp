@@ -229,10 +229,7 @@ TEST_F(SyncTest, ProducingEngineHearsItsOwnSync) {
   // A master that produces SYNC and also runs a synchronous TPDO of its own.
   ObjectDictionary od;
   od.addUnsigned(0x2000, 0, DataType::Unsigned8, Access::ReadOnly, 0x55, true);
-  PdoConfig cyclic;
-  cyclic.cobId = 0x181;
-  cyclic.transmissionType = 1;
-  cyclic.mapping = {{0x2000, 0, 8}};
+  const PdoConfig cyclic{.cobId = 0x181, .transmissionType = 1, .mapping = {{0x2000, 0, 8}}};
   SyncConsumer ownSync(master);
   Tpdo tpdo(master, od, cyclic);
   ownSync.attach(tpdo);
@@ -252,14 +249,8 @@ TEST_F(SyncTest, AConsumerThatStopsListeningHearsNoSyncAndItsPdosStartAfresh) {
   ObjectDictionary od;
   od.addUnsigned(0x6200, 1, DataType::Unsigned8, Access::ReadWrite, 0, true);
   od.addUnsigned(0x6000, 1, DataType::Unsigned8, Access::ReadOnly, 0x77, true);
-  PdoConfig received;
-  received.cobId = 0x205;
-  received.transmissionType = 1;
-  received.mapping = {{0x6200, 1, 8}};
-  PdoConfig everySecond;
-  everySecond.cobId = 0x185;
-  everySecond.transmissionType = 2;
-  everySecond.mapping = {{0x6000, 1, 8}};
+  const PdoConfig received{.cobId = 0x205, .transmissionType = 1, .mapping = {{0x6200, 1, 8}}};
+  const PdoConfig everySecond{.cobId = 0x185, .transmissionType = 2, .mapping = {{0x6000, 1, 8}}};
   SyncConsumer consumer(device);
   Rpdo rpdo(device, od, received);
   Tpdo tpdo(device, od, everySecond);
