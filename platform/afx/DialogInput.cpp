@@ -1,6 +1,10 @@
 #include "platform/afx/DialogInput.h"
 
+#include <algorithm>
+#include <string>
+
 #include "platform/afx/Dialog.h"
+#include "platform/afx/Utf8.h"
 #include "platform/afx/WindowSystem.h"
 
 namespace ostrel::afx {
@@ -48,7 +52,10 @@ bool DialogInput::type(int id, char32_t character) {
   Control* control = reachableControl(id);
   if (!control) return false;
   window_.setFocus(*control);
-  if (!swallowed(*control, WM_CHAR, character)) control->typeCharacter(character);
+  if (!swallowed(*control, WM_CHAR, character)) {
+    control->typeCharacter(character);
+    edited(*control);
+  }
   return true;
 }
 
@@ -56,7 +63,30 @@ bool DialogInput::paste(int id, std::string_view text) {
   Control* control = reachableControl(id);
   if (!control) return false;
   window_.setFocus(*control);
-  if (!swallowed(*control, WM_CHAR, kPasteCharacter)) control->pasteText(text);
+  if (!swallowed(*control, WM_CHAR, kPasteCharacter)) {
+    control->pasteText(text);
+    edited(*control);
+  }
+  return true;
+}
+
+bool DialogInput::setText(int id, std::string_view text) {
+  Control* control = reachableControl(id);
+  if (!control || !control->hasEditField()) return false;
+  const std::u32string before = utf8::decode(control->text());
+  const std::u32string after = utf8::decode(text);
+  const auto common = [](auto first, auto last, auto other, auto otherLast) {
+    return static_cast<std::size_t>(std::mismatch(first, last, other, otherLast).first - first);
+  };
+  const std::size_t head = common(before.begin(), before.end(), after.begin(), after.end());
+  const std::size_t tail =
+      std::min(common(before.rbegin(), before.rend() - static_cast<std::ptrdiff_t>(head), after.rbegin(), after.rend()),
+               after.size() - head);
+  if (!selectText(id, {head, before.size() - tail})) return false;
+  const std::u32string_view added = std::u32string_view(after).substr(head, after.size() - head - tail);
+  if (added.empty()) return head == before.size() - tail || type(id, EditModel::kBackspace);
+  for (const char32_t character : added)
+    if (!type(id, character)) return false;
   return true;
 }
 
@@ -70,7 +100,10 @@ std::optional<std::string> DialogInput::takeSelection(int id, char32_t character
   window_.setFocus(*control);
   if (swallowed(*control, WM_CHAR, character)) return std::nullopt;
   std::string selected = control->selectedText();
-  if (remove && !selected.empty()) control->deleteForward();
+  if (remove && !selected.empty()) {
+    control->deleteForward();
+    edited(*control);
+  }
   return selected;
 }
 
@@ -78,7 +111,17 @@ bool DialogInput::pressDelete(int id) {
   Control* control = reachableControl(id);
   if (!control || !control->hasEditField()) return false;
   window_.setFocus(*control);
-  if (!swallowed(*control, WM_KEYDOWN, VK_DELETE)) control->deleteForward();
+  if (!swallowed(*control, WM_KEYDOWN, VK_DELETE)) {
+    control->deleteForward();
+    edited(*control);
+  }
+  return true;
+}
+
+bool DialogInput::focus(int id) {
+  Control* control = reachableControl(id);
+  if (!control) return false;
+  window_.setFocus(*control);
   return true;
 }
 
@@ -128,6 +171,10 @@ void DialogInput::activate(Control& control) {
 bool DialogInput::swallowed(Window& target, UINT message, WPARAM wParam) {
   MSG msg{&target, message, wParam, 0, messageTime()};
   return window_.owner().PreTranslateMessage(&msg) != FALSE;
+}
+
+void DialogInput::edited(Control& control) {
+  if (control.selectNamedEntry()) notify(control, CBN_SELCHANGE);
 }
 
 void DialogInput::notify(const Control& control, UINT notification) {

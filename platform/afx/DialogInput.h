@@ -15,8 +15,13 @@
 //   character or paste it applies.
 // - A typed character is a WM_CHAR to the control (a combo box's edit field counts as the combo
 //   box) that the dialog's PreTranslateMessage sees first and may swallow. Edit fields take
-//   printable characters and backspace (0x08) within EM_LIMITTEXT; typing into a combo box's
-//   edit field neither changes its selection nor sends a notification.
+//   printable characters and backspace (0x08) within EM_LIMITTEXT.
+// - What a combo box's edit field shows is what the program uses. Once an edit (typed, pasted,
+//   cut or deleted) leaves text in the field that names an entry (blanks at either end and the
+//   case of letters aside), that entry is selected and CBN_SELCHANGE sent, as for a pick; the
+//   text stays as typed until the field loses the focus. Text that names no entry changes
+//   nothing, and when the focus moves on (a click elsewhere, a button pressed, Tab) the field
+//   shows its selected entry again.
 // - A paste is Ctrl+V: PreTranslateMessage sees the character 0x16 and may swallow it (a filter
 //   that lets only hexadecimal digits and backspace through stops pastes too); otherwise the
 //   text's first line goes in at the caret, cut to the limit. The pasted characters are not
@@ -24,6 +29,11 @@
 // - Copy and cut are Ctrl+C and Ctrl+X, the characters 0x03 and 0x18 through PreTranslateMessage
 //   likewise; what gets through hands the selection to the realisation's clipboard, and a cut
 //   takes it out of the field. Other control characters (Ctrl+Z among them) change nothing.
+// - Text set as a whole by other means than the keys (assistive technology setting an edit's
+//   text, a middle-click paste in a realisation's widget) goes in as typed: the part that
+//   differs from the field's text is selected, then each new character is typed through
+//   PreTranslateMessage (or backspace, when the part is only removed), so a character the
+//   dialog refuses when typed is refused here too.
 // - The Delete key in an edit field is WM_KEYDOWN VK_DELETE to the control through
 //   PreTranslateMessage; then the selection, or the character after the caret, goes.
 // - Enter and Escape are WM_KEYDOWN to the focused control (or to the dialog) through
@@ -57,11 +67,15 @@ class DialogInput {
   bool selectText(int id, TextRange range);
   bool type(int id, char32_t character);
   bool paste(int id, std::string_view text);
+  bool setText(int id, std::string_view text);
   // The selected text for the clipboard, or nothing when the input did not reach an edit field
   // or PreTranslateMessage swallowed it.
   std::optional<std::string> copy(int id);
   std::optional<std::string> cut(int id);
   bool pressDelete(int id);
+  // The focus moved to the control by other means than a click (Tab, in a realisation whose
+  // widgets move it themselves).
+  bool focus(int id);
   bool key(WPARAM virtualKey);
   bool close();
   bool captionOk();
@@ -73,6 +87,7 @@ class DialogInput {
   Control* reachableControl(int id) const;
   void activate(Control& control);
   bool swallowed(Window& target, UINT message, WPARAM wParam);
+  void edited(Control& control);
   std::optional<std::string> takeSelection(int id, char32_t character, bool remove);
   void notify(const Control& control, UINT notification);
 

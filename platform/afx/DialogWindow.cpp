@@ -39,6 +39,7 @@ bool DialogWindow::reachable(const Control& control) const {
 
 void DialogWindow::setFocus(Control& control) {
   if (focus_ == &control) return;
+  if (focus_) focus_->focusLost();
   focus_ = &control;
   control.focusGained();
 }

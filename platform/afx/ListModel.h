@@ -14,6 +14,9 @@
 namespace ostrel::afx {
 
 bool sortsBefore(std::string_view left, std::string_view right);
+// Whether a text names an item: equal but for blanks at either end and the case of ASCII letters
+// (the console's entries carry leading blanks that nobody types).
+bool names(std::string_view text, std::string_view item);
 
 class ListModel {
  public:
@@ -29,6 +32,8 @@ class ListModel {
   int selection() const { return selection_; }
   // An index out of range, -1 included, selects nothing and answers false.
   bool select(int index);
+  // The first item the text names, or -1.
+  int find(std::string_view text) const;
 
  private:
   bool sorted_;

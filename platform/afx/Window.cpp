@@ -123,7 +123,17 @@ TextRange Control::textSelection() const { return edit_ ? edit_->selection() : T
 
 void Control::focusGained() {
   if (!edit_) return;
+  chosen_ = selection();
   edit_->moveCaretToEnd();
+  changed(Aspect::Text);
+}
+
+void Control::focusLost() {
+  if (!edit_ || !list_ || list_->selection() < 0) return;
+  chosen_ = list_->selection();
+  const std::string_view entry = item(list_->selection());
+  if (edit_->text() == entry) return;
+  edit_->setText(entry);
   changed(Aspect::Text);
 }
 
@@ -148,6 +158,16 @@ void Control::deleteForward() {
 std::string Control::selectedText() const { return edit_ ? edit_->selectedText() : std::string(); }
 
 void Control::chooseItem(int index) { selectItem(index); }
+
+bool Control::selectNamedEntry() {
+  if (!edit_ || !list_) return false;
+  const int named = list_->find(edit_->text());
+  const int entry = named >= 0 ? named : chosen_;
+  if (entry < 0 || entry == list_->selection()) return false;
+  list_->select(entry);
+  changed(Aspect::Selection);
+  return true;
+}
 
 LRESULT Control::handle(UINT message, WPARAM wParam, LPARAM lParam) {
   switch (kind()) {
@@ -179,6 +199,7 @@ LRESULT Control::listMessage(UINT message, WPARAM wParam, LPARAM lParam, bool co
 
 LRESULT Control::addItem(LPARAM text) {
   const int index = list_->add(reinterpret_cast<LPCTSTR>(text));
+  if (chosen_ >= index) ++chosen_;
   if (DialogView* view = dialog().view()) view->itemAdded(*this, index);
   return index;
 }
@@ -186,6 +207,7 @@ LRESULT Control::addItem(LPARAM text) {
 // A combo box's edit field shows the item selected, and empties when none is.
 bool Control::selectItem(int index) {
   const bool selected = list_->select(index);
+  chosen_ = list_->selection();
   changed(Aspect::Selection);
   if (edit_) {
     edit_->setText(selected ? item(index) : std::string_view());
@@ -196,6 +218,7 @@ bool Control::selectItem(int index) {
 
 void Control::resetContent() {
   list_->clear();
+  chosen_ = -1;
   changed(Aspect::Items);
   if (edit_) {
     edit_->setText({});

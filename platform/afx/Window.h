@@ -106,6 +106,9 @@ class Control final : public Window {
 
   // What user input does once it has reached the control (DialogInput).
   void focusGained();
+  // A combo box's edit field shows its selected entry again: text typed into it that named no
+  // entry is refused, and text that named one takes the entry's own spelling.
+  void focusLost();
   void selectText(TextRange range);
   void typeCharacter(char32_t character);
   void pasteText(std::string_view text);
@@ -113,6 +116,11 @@ class Control final : public Window {
   // Empty without an edit field.
   std::string selectedText() const;
   void chooseItem(int index);
+  // After an edit of a combo box's field: the entry its text names becomes the selection, the
+  // text left as typed; text that names none brings back the entry the field had before the
+  // user began to type, which it shows again once the focus moves on. True when the selection
+  // changed, for the caller to notify as for a pick.
+  bool selectNamedEntry();
 
   LRESULT handle(UINT message, WPARAM wParam, LPARAM lParam) override;
 
@@ -127,6 +135,7 @@ class Control final : public Window {
   std::string tip_;
   std::optional<EditModel> edit_;
   std::optional<ListModel> list_;
+  int chosen_ = -1;  // a combo box's entry as picked, set or shown when the focus last moved
 };
 
 }  // namespace ostrel::afx

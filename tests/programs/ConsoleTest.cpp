@@ -2,6 +2,7 @@
 // four commands' success and failure, the dialog timer, the node table and closing the window.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
 #include "console/ConsoleSettings.h"
@@ -194,7 +195,7 @@ TEST_P(ConsoleTest, SelectionsSetTheConsoleStateOnly) {
   driver.pick(kBaudRateSelector, 0);
   EXPECT_EQ(console().nodeValue, 15);
 
-  // Typing into a selector's edit field is no selection.
+  // Text typed into a selector's edit field that names no entry ("57") is no selection.
   driver.type(kSlotSelector, "7");
   EXPECT_EQ(console().slot, 5);
   EXPECT_EQ(fixture.calls().size(), 1u);  // nothing but uart_Open: selections call nothing
@@ -203,6 +204,34 @@ TEST_P(ConsoleTest, SelectionsSetTheConsoleStateOnly) {
   if (hasNodes()) driver.click(kInitialMasterButton);
   EXPECT_TRUE(driver.pick(kNodeSelector, 41));
   EXPECT_EQ(console().nodeId, 42);
+}
+
+// The node typed is the node the next command names; text that names no node is refused, and the
+// command names the node the field shows again.
+TEST_P(ConsoleTest, TheNodeTypedIsTheNodeUsed) {
+  const int command = hasNodes() ? program().addNode : kInitialMasterButton;
+  const auto callFor = [&](int node) {
+    const std::string id = std::to_string(node);
+    if (!hasNodes()) return "Ostrel_MasterInit(0, 7, " + id + ", 0, 1)";
+    return "Ostrel_NodeAdd(0, " + id + ", " + (program().name == "Eavesdrop" ? "2" : "1") + ", 15, 200, 1)";
+  };
+  const struct {
+    const char* typed;
+    int used;
+    const char* shown;
+  } cases[] = {{"9", 9, "    9"}, {" 12", 12, "  12"}, {"200", 3, "    3"}, {"x", 3, "    3"}};
+  for (const auto& c : cases) {
+    fixture.library.clearCalls();
+    if (hasNodes()) driver.click(kInitialMasterButton);
+    driver.pick(kNodeSelector, 2);
+    driver.select(kNodeSelector, {0, 100});
+    driver.type(kNodeSelector, c.typed);
+    ASSERT_TRUE(driver.click(command)) << c.typed;
+    EXPECT_EQ(driver.control(kNodeSelector).text(), c.shown) << c.typed;
+    const Calls calls = fixture.calls();
+    EXPECT_NE(std::find(calls.begin(), calls.end(), callFor(c.used)), calls.end()) << c.typed;
+    driver.click(program().shutdown);
+  }
 }
 
 TEST_P(ConsoleTest, TheDialogTimerRunsWhereTheProgramWantsIt) {

@@ -122,7 +122,11 @@ void mirror(const Control& control, QWidget& widget, Aspect aspect) {
   } else if (auto* edit = qobject_cast<QLineEdit*>(&widget)) {
     showText(*edit, control);
   } else if (auto* combo = qobject_cast<QComboBox*>(&widget)) {
-    if (aspect != Aspect::Text) showItems(*combo, control);
+    if (aspect == Aspect::Items) showItems(*combo, control);
+    if (aspect == Aspect::Selection) {
+      const QSignalBlocker blocker(combo);
+      combo->setCurrentIndex(control.selection());
+    }
     if (combo->lineEdit()) showText(*combo->lineEdit(), control);
   } else if (auto* list = dynamic_cast<LineListView*>(&widget)) {
     if (aspect == Aspect::Items) list->linesChanged();

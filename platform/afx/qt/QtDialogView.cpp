@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <algorithm>
 #include <chrono>
+#include <utility>
 
 #include "platform/afx/DialogInput.h"
 #include "platform/afx/qt/AccessibleTable.h"
@@ -69,6 +70,8 @@ QtDialogView::QtDialogView(DialogWindow& window)
     DialogInput(window_).deliverDueTimers();
     timersChanged();  // rearms also when the timer fired a moment early and nothing was due
   });
+  QObject::connect(qApp, &QApplication::focusChanged, dialog_.get(),
+                   [this](QWidget*, QWidget* now) { focusMoved(now); });
   keys_ = std::make_unique<KeyFilter>(window_, *dialog_, [this](const QWidget& widget) { return controlOf(widget); });
 }
 
@@ -110,9 +113,12 @@ void QtDialogView::build() {
 void QtDialogView::connectInput(const Control& control, QWidget& widget) {
   const int id = control.id();
   // Whatever the core made of the input (or if it refused it), the widget shows the core's state.
-  auto settle = [&control, &widget] { mirrorAll(control, widget); };
-  // Whatever still edits the text in the widget (a middle-click paste) is undone at once.
-  if (QLineEdit* edit = editFieldOf(widget)) QObject::connect(edit, &QLineEdit::textEdited, settle);
+  auto settle = [this, &control, &widget] { mirrorControl(control, widget); };
+  // Text that reaches the widget past the keys (assistive technology setting it, a middle-click
+  // paste) goes to the core as typed text, through the dialog's filter.
+  if (QLineEdit* edit = editFieldOf(widget))
+    QObject::connect(edit, &QLineEdit::textChanged,
+                     [this, &control, &widget](const QString& text) { editedOutside(control, widget, text); });
   if (auto* button = qobject_cast<QPushButton*>(&widget)) {
     QObject::connect(button, &QPushButton::clicked, [this, id] { DialogInput(window_).click(id); });
   } else if (auto* combo = qobject_cast<QComboBox*>(&widget)) {
@@ -126,6 +132,29 @@ void QtDialogView::connectInput(const Control& control, QWidget& widget) {
       settle();
     });
   }
+}
+
+void QtDialogView::mirrorControl(const Control& control, QWidget& widget, std::optional<Aspect> aspect) {
+  const bool wasMirroring = std::exchange(mirroring_, true);
+  if (aspect)
+    mirror(control, widget, *aspect);
+  else
+    mirrorAll(control, widget);
+  mirroring_ = wasMirroring;
+}
+
+void QtDialogView::editedOutside(const Control& control, QWidget& widget, const QString& text) {
+  if (mirroring_ || text == toQString(control.text())) return;
+  DialogInput(window_).setText(control.id(), text.toStdString());
+  mirrorControl(control, widget);
+}
+
+// The core follows the focus the widgets move themselves (Tab), so a combo box's field that the
+// focus leaves shows its entry again. A popup of the dialog's own (a combo box's list) is not
+// another control.
+void QtDialogView::focusMoved(QWidget* now) {
+  if (!now || now->window() != dialog_.get()) return;
+  if (const Control* control = controlOf(*now)) DialogInput(window_).focus(control->id());
 }
 
 const Control* QtDialogView::controlOf(const QWidget& widget) const {
@@ -156,7 +185,7 @@ void QtDialogView::changed(const Window& window, Aspect aspect) {
     return;
   }
   const auto found = widgets_.find(&window);
-  if (found != widgets_.end()) mirror(static_cast<const Control&>(window), *found->second, aspect);
+  if (found != widgets_.end()) mirrorControl(static_cast<const Control&>(window), *found->second, aspect);
 }
 
 void QtDialogView::itemAdded(const Control& control, int index) {
@@ -165,7 +194,7 @@ void QtDialogView::itemAdded(const Control& control, int index) {
   if (auto* list = dynamic_cast<LineListView*>(found->second))
     list->lineAdded(index);
   else
-    mirror(control, *found->second, Aspect::Items);
+    mirrorControl(control, *found->second, Aspect::Items);
 }
 
 void QtDialogView::flushPending() {

@@ -6,6 +6,7 @@
 
 #include <QTimer>
 #include <memory>
+#include <optional>
 #include <unordered_map>
 
 #include "platform/afx/DialogWindow.h"
@@ -13,6 +14,7 @@
 #include "platform/afx/qt/DialogUnits.h"
 
 class QDialog;
+class QString;
 class QEventLoop;
 class QWidget;
 
@@ -54,6 +56,10 @@ class QtDialogView final : public DialogView {
   void build();
   void connectInput(const Control& control, QWidget& widget);
   const Control* controlOf(const QWidget& widget) const;
+  // Shows the core's state of the control; text changes the widget reports meanwhile are its own.
+  void mirrorControl(const Control& control, QWidget& widget, std::optional<Aspect> aspect = std::nullopt);
+  void editedOutside(const Control& control, QWidget& widget, const QString& text);
+  void focusMoved(QWidget* now);
 
   DialogWindow& window_;
   std::unique_ptr<Frame> dialog_;
@@ -62,6 +68,7 @@ class QtDialogView final : public DialogView {
   std::unordered_map<const QWidget*, const Control*> controls_;
   QTimer timer_;
   QEventLoop* loop_ = nullptr;
+  bool mirroring_ = false;
   std::unique_ptr<KeyFilter> keys_;
 };
 

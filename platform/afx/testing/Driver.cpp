@@ -118,6 +118,14 @@ bool Driver::paste(int id, std::string_view text) {
   return act([id, text](DialogInput& input) { return input.paste(id, text); });
 }
 
+bool Driver::setText(int id, std::string_view text) {
+  return act([id, text](DialogInput& input) { return input.setText(id, text); });
+}
+
+bool Driver::focus(int id) {
+  return act([id](DialogInput& input) { return input.focus(id); });
+}
+
 bool Driver::pressEnter() {
   return act([](DialogInput& input) { return input.key(VK_RETURN); });
 }

@@ -63,6 +63,10 @@ class Driver : private WindowSystem {
   // Each character (UTF-8) typed in turn; backspace is "\b".
   bool type(int id, std::string_view text);
   bool paste(int id, std::string_view text);
+  // The field's whole text set as assistive technology sets it.
+  bool setText(int id, std::string_view text);
+  // The focus moved on by Tab.
+  bool focus(int id);
   // The selection the clipboard would get (DialogInput.h), or nothing.
   std::optional<std::string> copy(int id);
   std::optional<std::string> cut(int id);

@@ -11,6 +11,7 @@
 
 #include <map>
 #include <string>
+#include <vector>
 
 #include "platform/afx/qt/AccessibleTable.h"
 #include "platform/afx/qt/tests/QtFixture.h"
@@ -113,6 +114,28 @@ TEST_F(AccessibleControls, AToolTipShowsOverItsControlAndFollowsTheIdInTheDescri
 
   EXPECT_FALSE(tips.AddTool(&dialog, "a dialog is no control"));
   EXPECT_FALSE(tips.AddTool(nullptr, "nothing"));
+}
+
+// Text set through the accessibility interface, as a screen reader or voice control sets it, goes
+// in as typed: through the dialog's filter, and a combo box's field selects the entry it names.
+TEST_F(AccessibleControls, TextSetThroughTheInterfaceGoesInAsTyped) {
+  auto& code = static_cast<QLineEdit&>(widget(kCode));
+  QAccessibleEditableTextInterface* editable = interfaceOf(code).editableTextInterface();
+  ASSERT_NE(editable, nullptr);
+  editable->replaceText(0, 2, "9x5");  // the sample's filter drops 'x'
+  EXPECT_EQ(window->control(kCode)->text(), "95");
+  EXPECT_EQ(code.text(), "95");
+  interfaceOf(code).setText(QAccessible::Value, "3");
+  EXPECT_EQ(window->control(kCode)->text(), "3");
+
+  QLineEdit* field = static_cast<QComboBox&>(widget(kNode)).lineEdit();
+  interfaceOf(*field).editableTextInterface()->replaceText(0, static_cast<int>(field->text().size()), "7");
+  EXPECT_EQ(window->control(kNode)->selection(), 6);
+  EXPECT_EQ(dialog.events, std::vector<std::string>{"node 6"});
+
+  dialog.m_code.EnableWindow(FALSE);
+  interfaceOf(code).setText(QAccessible::Value, "44");
+  EXPECT_EQ(code.text(), "3");
 }
 
 // The table the AT-SPI check reads from a running program: the core's view, a line per fact.

@@ -7,6 +7,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QTest>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -61,6 +62,31 @@ TEST_F(KeyInput, AComboBoxsEditFieldCountsAsTheComboBox) {
   EXPECT_EQ(window->control(kSlot)->selection(), 0);
 }
 
+// The core follows the focus that Tab moves: a combo box's field shows its entry once the focus
+// leaves it, and text typed that names none is refused.
+TEST_F(KeyInput, AComboBoxsFieldShowsItsEntryOnceTabMovesTheFocusOn) {
+  auto& node = static_cast<QComboBox&>(widget(kNode));
+  QLineEdit* field = node.lineEdit();
+  QApplication::setActiveWindow(&view->dialog());
+  field->setFocus();
+  field->selectAll();
+  typeText(*field, "5");
+  EXPECT_EQ(window->control(kNode)->selection(), 4);
+  EXPECT_EQ(node.currentIndex(), 4);
+  EXPECT_EQ(dialog.events, std::vector<std::string>{"node 4"});
+  QTest::keyClick(field, Qt::Key_Tab);
+  EXPECT_FALSE(field->hasFocus());
+  EXPECT_EQ(field->text(), "    5");
+
+  // "5q" names nothing: the entry before the typing began comes back.
+  field->setFocus();
+  typeText(*field, "q");
+  EXPECT_EQ(field->text(), "    5q");
+  QTest::keyClick(field, Qt::Key_Tab);
+  EXPECT_EQ(field->text(), "    5");
+  EXPECT_EQ(window->control(kNode)->selection(), 4);
+}
+
 TEST_F(KeyInput, APasteIsCutToTheLimit) {
   auto& code = static_cast<QLineEdit&>(widget(kCode));
   QGuiApplication::clipboard()->setText("34567\n89");
@@ -92,10 +118,15 @@ TEST_F(KeyInput, TheEditingKeysGoThroughTheCoreAndNothingElseEditsTheField) {
 
   QTest::keyClick(&code, Qt::Key_Z, Qt::ControlModifier);  // no undo past the core
   QTest::keyClick(&code, Qt::Key_Backspace, Qt::ControlModifier);
-  code.insert("99");  // as a middle-click paste inserts
   EXPECT_EQ(window->control(kCode)->text(), "4");
   EXPECT_EQ(code.text(), "4");
-  EXPECT_EQ(dialog.typed, (Typed{{kCode, DialogInput::kCutCharacter}, {kCode, U'\x1a'}, {kCode, U'\b'}}));
+  dialog.swallow.assign(1, U'x');
+  code.insert("9x");  // as a middle-click paste inserts: typed, through the filter
+  EXPECT_EQ(window->control(kCode)->text(), "94");
+  EXPECT_EQ(code.text(), "94");
+  EXPECT_EQ(
+      dialog.typed,
+      (Typed{{kCode, DialogInput::kCutCharacter}, {kCode, U'\x1a'}, {kCode, U'\b'}, {kCode, U'9'}, {kCode, U'x'}}));
 }
 
 TEST_F(KeyInput, KeysThatOnlyMoveKeepQtsSelectionAndItsDirection) {
