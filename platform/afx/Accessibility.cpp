@@ -132,4 +132,12 @@ std::string accessibleName(const DialogTemplate& dialogTemplate, const ControlTe
   return label ? collapseBlanks(label->text) : control.name;
 }
 
+const ControlTemplate* labelOf(const DialogTemplate& dialogTemplate, const ControlTemplate& control) {
+  if (control.kind == ControlKind::Static || control.kind == ControlKind::Button) return nullptr;
+  const std::vector<const ControlTemplate*> run = runOf(dialogTemplate, control);
+  if (const ControlTemplate* caption = runCaption(dialogTemplate, run))
+    return run.front() == &control ? caption : nullptr;
+  return ownLabel(dialogTemplate, control);
+}
+
 }  // namespace ostrel::afx

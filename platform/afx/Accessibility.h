@@ -26,5 +26,8 @@ namespace ostrel::afx {
 
 // control is one of dialogTemplate's controls.
 std::string accessibleName(const DialogTemplate& dialogTemplate, const ControlTemplate& control);
+// The static text that labels the control: its own label by the rules above (a row's caption
+// labels the row's first field; the others only take their names from it), or null.
+const ControlTemplate* labelOf(const DialogTemplate& dialogTemplate, const ControlTemplate& control);
 
 }  // namespace ostrel::afx

@@ -11,6 +11,10 @@ DialogWindow::DialogWindow(CDialog& owner, const DialogTemplate& dialogTemplate)
     : Window(*this, 0, dialogTemplate.caption), owner_(owner), template_(dialogTemplate) {
   for (const ControlTemplate& control : dialogTemplate.controls)
     controls_.push_back(std::make_unique<Control>(*this, control, accessibleName(dialogTemplate, control)));
+  for (const auto& control : controls_) {
+    const ControlTemplate* label = labelOf(dialogTemplate, control->controlTemplate());
+    if (label) control->setLabel(controls_[static_cast<std::size_t>(label - dialogTemplate.controls.data())].get());
+  }
 }
 
 DialogWindow::~DialogWindow() = default;
@@ -34,6 +38,22 @@ bool DialogWindow::reachable(const Control& control) const {
   for (int y = rect.y; y < rect.bottom(); ++y)
     for (int x = rect.x; x < rect.right(); ++x)
       if (controlAt({x, y}) == &control) return true;
+  return false;
+}
+
+bool DialogWindow::showing(const Control& control) const {
+  if (!control.visible()) return false;
+  const auto coveredAt = [&](Point point) {
+    for (const auto& other : controls_) {
+      if (other.get() == &control) return false;
+      if (other->visible() && other->kind() != ControlKind::Static && other->hitRect().contains(point)) return true;
+    }
+    return false;
+  };
+  const Rect rect = control.hitRect();
+  for (int y = rect.y; y < rect.bottom(); ++y)
+    for (int x = rect.x; x < rect.right(); ++x)
+      if (!coveredAt({x, y})) return true;
   return false;
 }
 

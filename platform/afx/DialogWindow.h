@@ -35,6 +35,9 @@ class DialogWindow final : public Window {
   // Visible, and some of it not covered by a visible control in front of it. Whether it
   // is enabled does not matter: a disabled control in front still covers.
   bool reachable(const Control& control) const;
+  // Visible, and some of it not covered by a visible control other than a static text in front
+  // of it: what the screen shows of it. The same as reachable() for all but static texts.
+  bool showing(const Control& control) const;
 
   Control* focus() const { return focus_; }
   void setFocus(Control& control);

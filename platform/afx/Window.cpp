@@ -85,12 +85,6 @@ void Control::setTip(std::string tip) {
   changed(Aspect::Tip);
 }
 
-std::string Control::accessibleDescription() const {
-  const std::string id = objectName();
-  if (tip_.empty() || id.empty()) return id + tip_;
-  return id + ": " + tip_;
-}
-
 std::string Control::text() const {
   if (edit_) return edit_->text();
   if (kind() != ControlKind::ComboBox || list_->selection() < 0) return Window::text();

@@ -79,15 +79,19 @@ class Control final : public Window {
   DWORD style() const { return template_.style; }
   const Rect& rect() const { return template_.rect; }
   Rect hitRect() const { return ostrel::afx::hitRect(template_); }
+  const ControlTemplate& controlTemplate() const { return template_; }
   const std::string& accessibleName() const { return accessibleName_; }
+  // The static text that names the control (Accessibility.h), or null.
+  const Control* label() const { return label_; }
+  void setLabel(const Control* label) { label_ = label; }
   // The control id, as the realisation names the widget; empty for IDC_STATIC.
   std::string objectName() const;
   // The text shown while the pointer rests on the control (CToolTipCtrl::AddTool); empty for none.
   const std::string& tip() const { return tip_; }
   void setTip(std::string tip);
-  // What assistive technology reads besides the name: the control id, then its tip after ": ".
-  // Scripts find a control by the id it starts with.
-  std::string accessibleDescription() const;
+  // What assistive technology reads besides the name: words, so the tip; the control id is the
+  // widget's object name instead, which a screen reader does not read out.
+  const std::string& accessibleDescription() const { return tip_; }
 
   // A combo box's text is its edit field's (or its selected item's, without an edit field).
   std::string text() const override;
@@ -132,6 +136,7 @@ class Control final : public Window {
 
   const ControlTemplate& template_;
   std::string accessibleName_;
+  const Control* label_ = nullptr;
   std::string tip_;
   std::optional<EditModel> edit_;
   std::optional<ListModel> list_;

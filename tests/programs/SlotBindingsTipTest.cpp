@@ -24,11 +24,11 @@ TEST_P(SlotBindingsTip, NamesEachSlotsBusAndWhoBoundIt) {
       "Slot 6: no bus: /etc/ostrel/slots.conf:2: slot 6 is bound twice\nSlot 7: sim (default)";
   const afx::Control& slots = fixture.driver.control(kSlotSelector);
   EXPECT_EQ(slots.tip(), tip);
-  EXPECT_EQ(slots.accessibleDescription(), "1000: " + tip);
-  // The other controls keep their id alone as description.
+  EXPECT_EQ(slots.accessibleDescription(), tip);
+  // The other controls have no words to add.
   for (const auto& control : fixture.driver.window().controls()) {
     if (control.get() == &slots) continue;
-    EXPECT_EQ(control->accessibleDescription(), control->objectName()) << control->id();
+    EXPECT_EQ(control->accessibleDescription(), "") << control->id();
   }
 
   // Initial Master looks the bindings up again, as the library does when the slot starts.

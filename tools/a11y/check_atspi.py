@@ -8,11 +8,12 @@ desktop session does for a screen reader, and tells them that assistive technolo
 starts each program with OSTREL_A11Y_TABLE=1, so that the program prints what its core says each
 control is (platform/afx/qt/AccessibleTable.h), waits (bounded) until the program's dialog is on
 the bus with all its controls, and compares, control by control in template order: role, name,
-description (the control id, then the control's tool tip after ": " if it has one, as the Slot
-No. selector's bindings; scripts find a control by the id its description starts with), the text
-of edits and combo boxes (in a combo box's edit field, named and described as its combo box), and
-the lines of list boxes. Each mismatch is one line on stderr; the exit status is 1 if any program
-had one.
+description (the control's tool tip, as the Slot No. selector's bindings, else empty: the control
+id is no words for a screen reader; scripts find a control by its place among the dialog's
+children, which is template order), whether it is showing (a control stacked wholly behind others
+is not), the label it is labelled by (and that label's label-for), the text of edits and combo
+boxes (in a combo box's edit field, named and described as its combo box), and the lines of list
+boxes. Each mismatch is one line on stderr; the exit status is 1 if any program had one.
 """
 
 import codecs
@@ -40,9 +41,11 @@ ROLE_OF_KIND = {
 
 
 class Control:
-    def __init__(self, kind, control_id, name, value, description):
+    def __init__(self, kind, control_id, name, value, description, showing, label):
         self.kind, self.id, self.name, self.value = kind, control_id, name, value
         self.description = description
+        self.showing = showing == "1"
+        self.label = int(label) if label else None  # the index of the label that names it
         self.lines = []  # (text, selected) of a list box
 
     def __str__(self):
@@ -117,7 +120,7 @@ def read_table(process):
             if fields[0] == "dialog":
                 caption = fields[1]
             elif fields[0] == "control":
-                controls.append(Control(*fields[1:6]))
+                controls.append(Control(*fields[1:8]))
             elif fields[0] == "line":
                 controls[-1].lines.append((fields[1], fields[2] == "1"))
             elif fields[0] == "end":
@@ -164,13 +167,35 @@ def compare(Atspi, place, accessible, role, name, description, value=None):
     return found
 
 
-def check_control(Atspi, place, accessible, control):
+def related(Atspi, accessible, relation):
+    """The targets of one kind of relation of an accessible object."""
+    targets = []
+    for relation_set in accessible.get_relation_set() or []:
+        if relation_set.get_relation_type() == relation:
+            targets += [relation_set.get_target(i) for i in range(relation_set.get_n_targets())]
+    return targets
+
+
+def check_showing_and_label(Atspi, place, dialog, accessible, control):
+    found = []
+    showing = accessible.get_state_set().contains(Atspi.StateType.SHOWING)
+    if showing != control.showing:
+        found.append(f"{place}: {'showing' if showing else 'not showing'}, expected the opposite")
+    if control.label is None:
+        return found
+    label = dialog.get_child_at_index(control.label)
+    if label not in related(Atspi, accessible, Atspi.RelationType.LABELLED_BY):
+        found.append(f"{place}: not labelled by control {control.label} ('{label.get_name() if label else None}')")
+    elif accessible not in related(Atspi, label, Atspi.RelationType.LABEL_FOR):
+        found.append(f"{place}: control {control.label} is not its label-for")
+    return found
+
+
+def check_control(Atspi, place, dialog, accessible, control):
     role = ROLE_OF_KIND[control.kind]
     value = control.value if control.kind == "edit" else None
-    found = []
-    if control.description != control.id and not control.description.startswith(control.id + ": "):
-        found.append(f"{place}: the program describes it as '{shown(control.description)}', not by its id first")
-    found += compare(Atspi, place, accessible, role, control.name, control.description, value)
+    found = compare(Atspi, place, accessible, role, control.name, control.description, value)
+    found += check_showing_and_label(Atspi, place, dialog, accessible, control)
     if control.kind == "combobox+edit":
         # Qt's children of a combo box: its drop-down list, then its edit field.
         field = accessible.get_child_at_index(1) if accessible.get_child_count() == 2 else None
@@ -241,7 +266,7 @@ def check_program(Atspi, path):
                         f"within {WAIT_S:.0f} s"], len(controls)
             found = compare(Atspi, f"{name}: dialog", dialog, "DIALOG", caption, "")
             for index, control in enumerate(controls):
-                found += check_control(Atspi, f"{name}: control {index} ({control})",
+                found += check_control(Atspi, f"{name}: control {index} ({control})", dialog,
                                        dialog.get_child_at_index(index), control)
             return found, len(controls)
         except (RuntimeError, GLib.Error) as error:  # GLib.Error: the program left the bus mid-walk

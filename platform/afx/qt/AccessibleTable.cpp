@@ -38,6 +38,13 @@ std::string field(std::string_view text) {
   return out;
 }
 
+std::string labelIndex(const DialogWindow& window, const Control& control) {
+  const auto& controls = window.controls();
+  for (std::size_t index = 0; index < controls.size(); ++index)
+    if (controls[index].get() == control.label()) return std::to_string(index);
+  return {};
+}
+
 }  // namespace
 
 std::string accessibleTable(const DialogWindow& window) {
@@ -45,7 +52,8 @@ std::string accessibleTable(const DialogWindow& window) {
   for (const auto& control : window.controls()) {
     table += "control\t" + kindOf(*control) + "\t" + control->objectName() + "\t" + field(control->accessibleName()) +
              "\t" + field(hasValue(*control) ? control->text() : std::string()) + "\t" +
-             field(control->accessibleDescription()) + "\n";
+             field(control->accessibleDescription()) + "\t" + (window.showing(*control) ? "1" : "0") + "\t" +
+             labelIndex(window, *control) + "\n";
     if (control->kind() != ControlKind::ListBox) continue;
     for (int line = 0; line < control->itemCount(); ++line)
       table += "line\t" + field(control->item(line)) + "\t" + (line == control->selection() ? "1" : "0") + "\n";

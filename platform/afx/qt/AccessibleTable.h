@@ -6,7 +6,8 @@
 //
 //   dialog   <caption>
 //   control  <kind> <id, empty for IDC_STATIC> <accessible name> <text of an edit or combo box>
-//            <accessible description: the id, and the tip after ": " if there is one>
+//            <accessible description: the tip, if any> <1 if showing, 0 if hidden or covered>
+//            <the index of the label that names it, in template order; empty for none>
 //   line     <text> <1 if selected, else 0>         (each line of the list box before it)
 //   end
 //

@@ -1,6 +1,7 @@
 #include "platform/afx/qt/ComboBoxAccessible.h"
 
 #include "platform/afx/qt/AccessibleFactory.h"
+#include "platform/afx/qt/DialogAccessible.h"
 
 #include <QAbstractItemView>
 #include <QAccessible>
@@ -53,9 +54,11 @@ class ComboBoxInterface final : public QAccessibleWidget {
   QComboBox& combo() const { return *static_cast<QComboBox*>(widget()); }
 };
 
+// Only the dialogs' own combo boxes: those of Qt's dialogs (the file dialog's) keep Qt's interface.
 QAccessibleInterface* comboBoxFactory(const QString&, QObject* object) {
   auto* combo = qobject_cast<QComboBox*>(object);
-  return combo ? new ComboBoxInterface(combo) : nullptr;
+  if (!combo || !dynamic_cast<const TemplateOrderedWindow*>(combo->window())) return nullptr;
+  return new ComboBoxInterface(combo);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <QSignalBlocker>
 #include <QTextDocument>
 
+#include "platform/afx/DialogWindow.h"
 #include "platform/afx/qt/ComboBoxAccessible.h"
 #include "platform/afx/qt/LineListView.h"
 
@@ -52,8 +53,7 @@ void closeSideDoors(QLineEdit& edit) {
   edit.setAttribute(Qt::WA_InputMethodEnabled, false);
 }
 
-// Named by its label, described by its control id and tip: what a screen reader says, and what
-// scripts driving the dialog through the accessibility bus find it by.
+// Named by its label, described by its tip: what a screen reader says.
 void nameForAssistiveTechnology(QWidget& widget, const Control& control) {
   widget.setAccessibleName(toQString(control.accessibleName()));
   widget.setAccessibleDescription(toQString(control.accessibleDescription()));
@@ -107,7 +107,9 @@ QWidget* createControlWidget(const Control& control, QWidget* parent) {
 void mirror(const Control& control, QWidget& widget, Aspect aspect) {
   switch (aspect) {
     case Aspect::Enabled: widget.setEnabled(control.enabled()); return;
-    case Aspect::Visible: widget.setVisible(control.visible()); return;
+    // A control wholly covered by others in front is hidden from the platform too: a screen
+    // reader does not report it showing, and Tab does not give it the focus out of sight.
+    case Aspect::Visible: widget.setVisible(control.dialog().showing(control)); return;
     case Aspect::Icon: return;
     case Aspect::Tip: showTip(widget, control); return;
     case Aspect::Text:

@@ -5,6 +5,7 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QEventLoop>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <algorithm>
@@ -104,10 +105,21 @@ void QtDialogView::build() {
     if (previous) QWidget::setTabOrder(previous, widget);
     previous = widget;
   }
+  linkLabels();
   // Raised last to first, the first control ends up in front.
   const auto& controls = window_.controls();
   std::for_each(controls.rbegin(), controls.rend(),
                 [this](const auto& control) { widgets_.at(control.get())->raise(); });
+}
+
+// A label is told the control it names (its buddy), so assistive technology reads the two as
+// label-for and labelled-by; a caption over a row of fields goes with the first of them.
+void QtDialogView::linkLabels() {
+  for (const std::unique_ptr<Control>& control : window_.controls()) {
+    const Control* label = control->label();
+    auto* text = label ? qobject_cast<QLabel*>(widget(*label)) : nullptr;
+    if (text && !text->buddy()) text->setBuddy(widget(*control));
+  }
 }
 
 void QtDialogView::connectInput(const Control& control, QWidget& widget) {
@@ -182,6 +194,12 @@ void QtDialogView::changed(const Window& window, Aspect aspect) {
     if (aspect == Aspect::Text) dialog_->setWindowTitle(toQString(window.text()));
     if (aspect == Aspect::Icon)
       dialog_->setWindowIcon(iconFor(window_.icon(ICON_BIG) ? window_.icon(ICON_BIG) : window_.icon(ICON_SMALL)));
+    return;
+  }
+  if (aspect == Aspect::Visible) {
+    // Showing or hiding one control may cover or uncover others.
+    for (const std::unique_ptr<Control>& control : window_.controls())
+      mirrorControl(*control, *widget(*control), Aspect::Visible);
     return;
   }
   const auto found = widgets_.find(&window);

@@ -54,6 +54,7 @@ class QtDialogView final : public DialogView {
   class Frame;
 
   void build();
+  void linkLabels();
   void connectInput(const Control& control, QWidget& widget);
   const Control* controlOf(const QWidget& widget) const;
   // Shows the core's state of the control; text changes the widget reports meanwhile are its own.

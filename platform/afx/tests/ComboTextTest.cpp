@@ -21,8 +21,8 @@ TEST_F(ComboText, TypedTextSelectsTheEntryItNamesAndOtherTextIsRefused) {
   } cases[] = {
       {"9", "9", 8, {"node 8"}, "    9"},
       {" 42 ", " 42 ", 41, {"node 3", "node 41"}, "  42"},  // blanks are no part of a name
-      {"128", "128", 0, {"node 11", "node 0"}, "    1"},  // "12" named an entry on the way
-      {"1", "1", 0, {}, "    1"},                 // the entry already selected
+      {"128", "128", 0, {"node 11", "node 0"}, "    1"},    // "12" named an entry on the way
+      {"1", "1", 0, {}, "    1"},                           // the entry already selected
       {"abc", "abc", 0, {}, "    1"},
       {"\b", "", 0, {}, "    1"},
   };

@@ -1,14 +1,19 @@
 // What Qt's accessibility hands assistive technology for each control — the interfaces its
-// AT-SPI bridge reads: the role of the control's kind, the name the core gives the control, and
-// the control id as description (its tool tip after it, if it has one). A combo box's edit field, which takes the
-// focus, is named and described as its combo box, and the combo box's value is its current text. The dialog lists its
-// controls in template order, the order of the tab key, though it stacks them in reverse.
+// AT-SPI bridge reads: the role of the control's kind, the name the core gives the control, its
+// tool tip as description, and the label that names it as a relation; the control id is the
+// object name, never read out. A combo box's edit field, which takes the focus, is named and
+// described as its combo box, and the combo box's value is its current text. The dialog lists its
+// controls in template order, the order of the tab key, though it stacks them in reverse. A
+// control wholly covered by others is not showing and cannot take the focus.
 #include <QAbstractItemView>
 #include <QAccessible>
+#include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QTest>
 #include <QTextDocument>
 
+#include <algorithm>
 #include <map>
 #include <string>
 #include <vector>
@@ -33,16 +38,61 @@ QAccessibleInterface& interfaceOf(QObject& object) {
   return *found;
 }
 
-TEST_F(AccessibleControls, EachIsNamedByTheCoreAndDescribedByItsId) {
+TEST_F(AccessibleControls, EachIsNamedByTheCoreAndKnownByItsIdWithoutSayingIt) {
   for (const auto& control : window->controls()) {
-    const QAccessibleInterface& accessible = interfaceOf(*view->widget(*control));
+    QWidget& widget = *view->widget(*control);
+    const QAccessibleInterface& accessible = interfaceOf(widget);
     const std::string name = control->accessibleName();
-    const std::string description = control->objectName();
-    EXPECT_EQ(control->accessibleDescription(), description) << name;
+    EXPECT_EQ(widget.objectName().toStdString(), control->objectName()) << name;
     EXPECT_EQ(accessible.role(), kRoleOfKind.at(control->kind())) << name;
-    EXPECT_EQ(accessible.text(QAccessible::Name).toStdString(), name) << description;
-    EXPECT_EQ(accessible.text(QAccessible::Description).toStdString(), description) << name;
+    EXPECT_EQ(accessible.text(QAccessible::Name).toStdString(), name) << control->id();
+    EXPECT_EQ(accessible.text(QAccessible::Description), "") << name;
   }
+}
+
+// Each field is labelled by the static text that names it, and that text is its label.
+TEST_F(AccessibleControls, ALabelAndItsFieldPointAtEachOther) {
+  for (const int id : {kSlot, kRate, kNode, kCode}) {
+    const Control& field = *window->control(id);
+    ASSERT_NE(field.label(), nullptr) << id;
+    EXPECT_EQ(field.label()->text(), field.accessibleName()) << id;
+    QAccessibleInterface& accessible = interfaceOf(widget(id));
+    // Qt's pairs say what the other is to this one: the label is the field's Label, the field is
+    // Labelled by the label.
+    const auto labels = accessible.relations(QAccessible::Label);
+    ASSERT_EQ(labels.size(), 1) << id;
+    EXPECT_EQ(labels.front().first->object(), static_cast<QObject*>(view->widget(*field.label()))) << id;
+    const auto labelled = labels.front().first->relations(QAccessible::Labelled);
+    ASSERT_EQ(labelled.size(), 1) << id;
+    EXPECT_EQ(labelled.front().first->object(), static_cast<QObject*>(&widget(id))) << id;
+  }
+}
+
+// Stop lies under Start, Remove under Add and Load: out of sight, out of reach of Tab and of a
+// screen reader, until the control in front is hidden.
+TEST_F(AccessibleControls, ACoveredControlIsNotShowingAndTakesNoFocus) {
+  QApplication::setActiveWindow(&view->dialog());
+  for (const int id : {kStop, kRemove}) {
+    EXPECT_FALSE(widget(id).isVisible()) << id;
+    EXPECT_TRUE(interfaceOf(widget(id)).state().invisible) << id;
+  }
+  widget(kSlot).setFocus();
+  for (int step = 0; step < static_cast<int>(window->controls().size()); ++step) {
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    const Control* focused = nullptr;
+    for (const auto& control : window->controls())
+      if (view->widget(*control)->isAncestorOf(QApplication::focusWidget()) ||
+          view->widget(*control) == QApplication::focusWidget())
+        focused = control.get();
+    ASSERT_NE(focused, nullptr) << step;
+    EXPECT_TRUE(window->reachable(*focused)) << focused->id();
+  }
+
+  dialog.m_start.ShowWindow(SW_HIDE);
+  EXPECT_TRUE(widget(kStop).isVisible());
+  EXPECT_FALSE(interfaceOf(widget(kStop)).state().invisible);
+  dialog.m_start.ShowWindow(SW_SHOW);
+  EXPECT_FALSE(widget(kStop).isVisible());
 }
 
 TEST_F(AccessibleControls, TheDialogListsThemInTemplateOrderAndFindsTheOneInFrontAtAPoint) {
@@ -69,7 +119,7 @@ TEST_F(AccessibleControls, AComboBoxIsNamedByItsLabelWithItsTextAsValueAndItsEdi
   auto& rate = static_cast<QComboBox&>(widget(kRate));
   QAccessibleInterface& combo = interfaceOf(rate);
   EXPECT_EQ(combo.text(QAccessible::Name), "Baud Rate");
-  EXPECT_EQ(combo.text(QAccessible::Description), "1001");
+  EXPECT_EQ(combo.text(QAccessible::Description), "");
   EXPECT_EQ(combo.text(QAccessible::Value), "    10 kbps");
 
   ASSERT_EQ(combo.childCount(), 2);
@@ -83,7 +133,7 @@ TEST_F(AccessibleControls, AComboBoxIsNamedByItsLabelWithItsTextAsValueAndItsEdi
   EXPECT_EQ(combo.indexOfChild(field), 1);
   EXPECT_EQ(field->role(), QAccessible::EditableText);
   EXPECT_EQ(field->text(QAccessible::Name), "Baud Rate");
-  EXPECT_EQ(field->text(QAccessible::Description), "1001");
+  EXPECT_EQ(field->text(QAccessible::Description), "");
   EXPECT_EQ(field->text(QAccessible::Value), "    10 kbps");
 
   dialog.m_rate.SetCurSel(2);
@@ -91,16 +141,16 @@ TEST_F(AccessibleControls, AComboBoxIsNamedByItsLabelWithItsTextAsValueAndItsEdi
   EXPECT_EQ(combo.text(QAccessible::Value), "1000 kbps");
 }
 
-// A tip shows over its control and is read after the control id, which scripts still find first;
-// a combo box's edit field, which takes the focus, says the same.
-TEST_F(AccessibleControls, AToolTipShowsOverItsControlAndFollowsTheIdInTheDescription) {
+// A tip shows over its control and is its description; a combo box's edit field, which takes the
+// focus, says the same.
+TEST_F(AccessibleControls, AToolTipShowsOverItsControlAndIsItsDescription) {
   auto& rate = static_cast<QComboBox&>(widget(kRate));
   CToolTipCtrl tips;
   // The second would show as rich text, its lines run together, were it not shown as plain text.
   for (const char* tip : {"Slot 0: sim (default)\nSlot 1: socketcan:can0 (--slot)",
                           "Slot 0: replay:<b>x</b>.log (--slot)\nSlot 1: sim (default)"}) {
     ASSERT_TRUE(tips.AddTool(&dialog.m_rate, tip));
-    const std::string description = std::string("1001: ") + tip;
+    const std::string description = tip;
     QTextDocument shown;
     shown.setHtml(rate.toolTip());
     EXPECT_EQ(shown.toPlainText().toStdString(), tip);
@@ -110,7 +160,7 @@ TEST_F(AccessibleControls, AToolTipShowsOverItsControlAndFollowsTheIdInTheDescri
   }
   ASSERT_TRUE(tips.AddTool(&dialog.m_rate, ""));
   EXPECT_TRUE(rate.toolTip().isEmpty());
-  EXPECT_EQ(interfaceOf(rate).text(QAccessible::Description), "1001");
+  EXPECT_EQ(interfaceOf(rate).text(QAccessible::Description), "");
 
   EXPECT_FALSE(tips.AddTool(&dialog, "a dialog is no control"));
   EXPECT_FALSE(tips.AddTool(nullptr, "nothing"));
@@ -145,14 +195,18 @@ TEST_F(AccessibleControls, TheTableForTheBusCheckSaysWhatTheCoreSays) {
   dialog.m_lines.SetCurSel(1);
   CToolTipCtrl().AddTool(&dialog.m_start, "runs\tthe\\sample\nnow");
   const std::string table = accessibleTable(*window);
-  EXPECT_EQ(table.rfind("dialog\tSample\ncontrol\tstatic\t\tSlot No.\t\t\n", 0), 0u) << table;
-  for (const std::string line :
-       {"control\tcombobox+edit\t1001\tBaud Rate\t    10 kbps\t1001\n", "control\tedit\t1010\tCode (hex)\t12\t1010\n",
-        "control\tbutton\t1003\tStart\t\t1003: runs\\tthe\\\\sample\\nnow\n"})
+  EXPECT_EQ(table.rfind("dialog\tSample\ncontrol\tstatic\t\tSlot No.\t\t\t1\t\n", 0), 0u) << table;
+  const std::string rateLabel = std::to_string(
+      std::find_if(window->controls().begin(), window->controls().end(),
+                   [&](const auto& control) { return control.get() == window->control(kRate)->label(); }) -
+      window->controls().begin());
+  for (const std::string& line : {"control\tcombobox+edit\t1001\tBaud Rate\t    10 kbps\t\t1\t" + rateLabel + "\n",
+                                  std::string("control\tbutton\t1003\tStart\t\truns\\tthe\\\\sample\\nnow\t1\t\n"),
+                                  std::string("control\tbutton\t1004\tStop\t\t\t0\t\n")})
     EXPECT_NE(table.find(line), std::string::npos) << line << table;
-  const std::string list = "control\tlistbox\t1011\t" + window->control(kLines)->accessibleName() +
-                           "\t\t1011\nline\ta\t0\nline\tb\t1\nend\n";
-  EXPECT_TRUE(table.ends_with(list)) << table;
+  const std::string list = "control\tlistbox\t1011\t" + window->control(kLines)->accessibleName() + "\t\t\t1\t";
+  EXPECT_NE(table.find(list), std::string::npos) << table;
+  EXPECT_TRUE(table.ends_with("\nline\ta\t0\nline\tb\t1\nend\n")) << table;
 }
 
 }  // namespace
