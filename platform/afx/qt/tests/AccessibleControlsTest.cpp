@@ -9,6 +9,7 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QTest>
 #include <QTextDocument>
@@ -16,6 +17,7 @@
 #include <algorithm>
 #include <map>
 #include <string>
+#include <typeinfo>
 #include <vector>
 
 #include "platform/afx/qt/AccessibleTable.h"
@@ -164,6 +166,19 @@ TEST_F(AccessibleControls, AToolTipShowsOverItsControlAndIsItsDescription) {
 
   EXPECT_FALSE(tips.AddTool(&dialog, "a dialog is no control"));
   EXPECT_FALSE(tips.AddTool(nullptr, "nothing"));
+}
+
+// A combo box of Qt's own dialogs (the file dialog's Look in, Files of type) keeps Qt's interface.
+TEST_F(AccessibleControls, AComboBoxNotOfTheDialogsKeepsQtsInterface) {
+  QWidget other;
+  auto* label = new QLabel("Files of type:", &other);
+  auto* combo = new QComboBox(&other);
+  combo->addItems({"EDS File (*.eds)", "All files (*)"});
+  label->setBuddy(combo);
+  other.show();
+  QAccessibleInterface& accessible = interfaceOf(*combo);
+  EXPECT_NE(std::string(typeid(accessible).name()).find("QAccessibleComboBox"), std::string::npos);
+  EXPECT_EQ(accessible.text(QAccessible::Value), "EDS File (*.eds)");
 }
 
 // Text set through the accessibility interface, as a screen reader or voice control sets it, goes
