@@ -16,6 +16,13 @@ function(ostrel_program dir)
     # The library last: the console and the dialog call it.
     target_link_libraries(${dir} PRIVATE ${dir}_dialog console program_main ostrel)
     set_target_properties(${dir} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/bin)
+    if(OSTREL_TESTS)
+      # Its command line, run as a process without a display (console/qt/tests).
+      add_test(NAME ${dir}.command_line
+               COMMAND ${CMAKE_COMMAND} -DPROGRAM=$<TARGET_FILE:${dir}> -DVERSION=${PROJECT_VERSION}
+                       -P ${PROJECT_SOURCE_DIR}/console/qt/tests/check_command_line.cmake)
+      set_tests_properties(${dir}.command_line PROPERTIES LABELS "${dir};commandline" TIMEOUT 60)
+    endif()
   endif()
 endfunction()
 

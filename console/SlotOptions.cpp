@@ -15,7 +15,7 @@ std::string parseOne(const std::string& value, SlotOption& option) {
 
 }  // namespace
 
-SlotOptions parseSlotOptions(const std::vector<std::string>& arguments) {
+SlotOptions parseSlotOptions(const std::vector<std::string>& arguments, OtherArguments others) {
   SlotOptions options;
   for (std::size_t i = 0; i < arguments.size() && options.error.empty(); ++i) {
     const std::string& argument = arguments[i];
@@ -24,6 +24,8 @@ SlotOptions parseSlotOptions(const std::vector<std::string>& arguments) {
       value = argument.substr(7);
     } else if (argument == "--slot" && i + 1 < arguments.size()) {
       value = arguments[++i];
+    } else if (argument != "--slot" && others == OtherArguments::Passed) {
+      continue;
     } else {
       options.error = argument == "--slot" ? "--slot: no N=BINDING after it" : "unknown argument " + argument;
       break;

@@ -1,8 +1,7 @@
 #pragma once
 // The programs' command line: --slot N=BINDING (or --slot=N=BINDING), repeatable, binds slot N
-// (0..7) to a bus for the program's Initial Master: "sim", "sim:untimed" or a Qt CAN device
-// "plugin:interface" such as "socketcan:can0". Nothing else is taken (Qt has removed its own
-// options by then).
+// (0..7) to a bus for the program's Initial Master: "sim", "sim:untimed", a Qt CAN device
+// "plugin:interface" such as "socketcan:can0", or "replay:FILE", a recorded trace.
 
 #include <cstdint>
 #include <string>
@@ -20,10 +19,12 @@ struct SlotOptions {
   std::string error;  // the first argument that is wrong, and why; empty when all are good
 };
 
-inline constexpr const char* kSlotOptionsUsage =
-    "[--slot N=BINDING]...  N: a slot 0 to 7; BINDING: sim, sim:untimed or plugin:interface (socketcan:can0)";
+// What an argument that is no --slot option means: an error once Qt has taken its own options
+// out, and perhaps one of Qt's before.
+enum class OtherArguments { Refused, Passed };
 
 // The arguments after the program's name.
-SlotOptions parseSlotOptions(const std::vector<std::string>& arguments);
+SlotOptions parseSlotOptions(const std::vector<std::string>& arguments,
+                             OtherArguments others = OtherArguments::Refused);
 
 }  // namespace ostrel::console

@@ -32,5 +32,17 @@ TEST(SlotOptionsTest, EachSlotOptionBindsOneSlotAndAnythingElseIsRefusedByName) 
   for (const Case& c : cases) EXPECT_EQ(parseSlotOptions(c.arguments).error, c.error) << c.arguments.back();
 }
 
+// Before Qt takes its own options out, they stand among ours: passed over, but a wrong --slot is not.
+TEST(SlotOptionsTest, BeforeQtOtherArgumentsArePassedOverAndAWrongSlotOptionIsStillRefused) {
+  const SlotOptions passed =
+      parseSlotOptions({"-platform", "offscreen", "--slot", "1=sim", "-reverse"}, OtherArguments::Passed);
+  EXPECT_EQ(passed.error, "");
+  ASSERT_EQ(passed.bindings.size(), 1u);
+  EXPECT_EQ(passed.bindings[0].slot, 1);
+  EXPECT_EQ(parseSlotOptions({"-style", "fusion", "--slot", "1="}, OtherArguments::Passed).error,
+            "--slot 1=: no binding");
+  EXPECT_EQ(parseSlotOptions({"-reverse", "--slot"}, OtherArguments::Passed).error, "--slot: no N=BINDING after it");
+}
+
 }  // namespace
 }  // namespace ostrel::console

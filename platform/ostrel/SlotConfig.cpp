@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <cstdlib>
 
 #include "can/Quoted.h"
@@ -21,6 +22,15 @@ std::string_view trimmed(std::string_view s) {
   return s.substr(first, s.find_last_not_of(" \t\r") - first + 1);
 }
 
+// A line without its comment: '#' or ';' at the start or after a space or tab begins one. One
+// inside a word stays, for a virtualcan URL or a trace's path may hold it.
+std::string_view withoutComment(std::string_view line) {
+  for (std::size_t i = 0; i < line.size(); ++i)
+    if ((line[i] == '#' || line[i] == ';') && (i == 0 || line[i - 1] == ' ' || line[i - 1] == '\t'))
+      return line.substr(0, i);
+  return line;
+}
+
 std::optional<std::uint8_t> slotNumber(std::string_view key) {
   if (key.size() != 1 || key[0] < '0' || key[0] >= static_cast<char>('0' + kSlotCount)) return std::nullopt;
   return static_cast<std::uint8_t>(key[0] - '0');
@@ -32,14 +42,27 @@ struct ReadFile {
   std::string error;
 };
 
+// What stands at a path that cannot be opened for want of a file: nothing, or a symbolic link
+// whose target is gone, which a user who made the link wants to hear about.
+std::string danglingLink(const std::string& path) {
+  struct stat info {};
+  if (::lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return {};
+  std::string target(PATH_MAX, '\0');
+  const ssize_t length = ::readlink(path.c_str(), target.data(), target.size());
+  target.resize(length < 0 ? 0 : static_cast<std::size_t>(length));
+  // Whole, unlike a word of a file: a path is often longer than a quoted word may be.
+  return path + ": a symbolic link to '" + can::printable(target) + "', which does not exist";
+}
+
 // A missing file is no error; anything else that is not a small regular file is one. Opened
 // without blocking, so a FIFO put in its place cannot hold the caller.
 ReadFile readSlotFile(const std::string& path) {
   ReadFile r;
   const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) {
-    r.exists = errno != ENOENT && errno != ENOTDIR;
-    if (r.exists) r.error = path + ": cannot be read";
+    const bool missing = errno == ENOENT || errno == ENOTDIR;
+    r.error = missing ? danglingLink(path) : path + ": cannot be read";
+    r.exists = !r.error.empty();
     return r;
   }
   r.exists = true;
@@ -72,17 +95,19 @@ std::optional<SlotChoice> fromFile(const std::string& path, std::uint8_t slot) {
 
 SlotFile parseSlotFile(std::string_view text, const std::string& name) {
   SlotFile file;
+  // Editors on other systems begin UTF-8 text with a byte-order mark.
+  if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
   std::size_t lineNumber = 0;
   while (!text.empty()) {
     const std::size_t end = text.find('\n');
-    const std::string_view line = trimmed(text.substr(0, end));
+    const std::string_view line = trimmed(withoutComment(text.substr(0, end)));
     text = end == std::string_view::npos ? std::string_view{} : text.substr(end + 1);
     ++lineNumber;
     const std::string where = name + ":" + std::to_string(lineNumber);
     const auto malformed = [&](const std::string& why) {
       if (file.fileError.empty()) file.fileError = where + ": " + why;
     };
-    if (line.empty() || line[0] == '#' || line[0] == ';' || line == "[slots]") continue;
+    if (line.empty() || line == "[slots]") continue;
     if (line[0] == '[') {
       malformed("unknown section " + std::string(line) + " (only [slots])");
       continue;

@@ -8,13 +8,15 @@
 // A source that is malformed for a slot leaves the slot unbound with the reason (MasterInit then
 // fails) instead of falling through to the next: a typo never lands silently on "sim".
 //
-// The files are INI text, one binding a line, '#' or ';' starting a comment:
+// The files are INI text in UTF-8 (a byte-order mark is allowed), one binding a line, '#' or ';'
+// starting a comment at the start of a line or after a space or tab:
 //   [slots]
-//   0 = socketcan:can0
+//   0 = socketcan:can0                            # the bench
 //   1 = virtualcan:tcp://127.0.0.1:40001/can0
 // The [slots] header is optional; another section, a line without '=', a slot outside 0..7 or
 // given twice, or an empty binding is malformed. A malformed line that names no slot leaves every
-// slot the file does not bind unbound.
+// slot the file does not bind unbound. So does a file that is there but unusable: a directory, a
+// FIFO, a symbolic link to nothing, one that cannot be read.
 
 #include <array>
 #include <cstdint>

@@ -5,6 +5,7 @@
 #include <fstream>
 #include <map>
 
+#include "log/testing/CapturedMessages.h"
 #include "ostrel/PlovanSDK.h"
 #include "platform/ostrel/Testing.h"
 #include "platform/ostrel/tests/VirtualSlot.h"
@@ -86,6 +87,22 @@ TEST_F(Lifecycle, TheSlotsBindingComesFromTheFirstSourceThatGivesOne) {
   EXPECT_EQ(startAndStop(), kOk);
   std::ofstream(file) << "0 = sim:untimed\n";
   EXPECT_EQ(bindingText(), "sim (default)");
+  // A link to a file that is gone is said, as the warning and the slot's last error, not taken for no file.
+  std::filesystem::remove(file);
+  std::filesystem::create_symlink(config / "gone.conf", file);
+  const std::string dangling =
+      file + ": a symbolic link to '" + (config / "gone.conf").string() + "', which does not exist";
+  EXPECT_EQ(bindingText(), "no bus: " + dangling);
+  {
+    const ostrel::test::CapturedMessages messages;
+    EXPECT_EQ(startAndStop(), code(ResultCode::BusUnavailable));
+    std::vector<std::string> said;
+    for (const ostrel::test::Message& m : messages.from("ostrel.")) said.push_back(m.text);
+    EXPECT_EQ(said, std::vector<std::string>{"slot 1 has no bus: " + dangling});
+  }
+  char lastError[256];
+  ASSERT_EQ(Ostrel_LastErrorText(1, lastError, sizeof lastError), kOk);
+  EXPECT_EQ(std::string(lastError), "19: slot 1 has no bus: " + dangling);
   EXPECT_EQ(Ostrel_SlotBind(8, "sim"), code(ResultCode::InvalidSlot));
   ::unsetenv("XDG_CONFIG_HOME");
   std::filesystem::remove_all(config);

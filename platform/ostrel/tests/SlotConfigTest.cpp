@@ -40,6 +40,42 @@ TEST(SlotConfigTest, AFileBindsSlotsAndNamesTheLineOfEachFault) {
   }
 }
 
+// What follows a binding after a space or tab is a comment; a '#' or ';' inside a word is not, for
+// a URL or a path may hold one. A byte-order mark may open the file, and only the file.
+TEST(SlotConfigTest, ACommentAfterABindingAndAByteOrderMarkAreNoPartOfIt) {
+  struct Case {
+    const char* text;
+    const char* slot0;  // its binding, or why it has none
+    const char* fileError;
+  };
+  const Case cases[] = {
+      {"0 = sim # bench\n", "sim", ""},
+      {"0 = sim\t; spare\n", "sim", ""},
+      {"0 = socketcan:can0  # can0, # not can1\n", "socketcan:can0", ""},
+      {"0 = virtualcan:tcp://127.0.0.1:40001/can0#spare\n", "virtualcan:tcp://127.0.0.1:40001/can0#spare", ""},
+      {"0 = replay:/data/run#3;b.log\n", "replay:/data/run#3;b.log", ""},
+      {"0 = # to come\n", "f:1: slot 0 has no binding", ""},
+      {"[slots] ; the bench\n0=sim#1\n", "sim#1", ""},
+      {"\xEF\xBB\xBF"
+       "0 = sim\n",
+       "sim", ""},
+      {"\xEF\xBB\xBF[slots]\r\n0 = sim\r\n", "sim", ""},
+      {"\xEF\xBB\xBF# the bench\n0 = sim\n", "sim", ""},
+      {"0 = sim\n\xEF\xBB\xBF"
+       "1 = sim\n",
+       "sim", "f:2: '\\xEF\\xBB\\xBF1' is not a slot (0 to 7)"},
+  };
+  for (const Case& c : cases) {
+    const SlotFile file = parseSlotFile(c.text, "f");
+    if (!file.bindings[0]) {
+      ADD_FAILURE() << "slot 0 not in " << c.text;
+      continue;
+    }
+    EXPECT_EQ(file.bindings[0]->bound() ? file.bindings[0]->binding : file.bindings[0]->error, c.slot0) << c.text;
+    EXPECT_EQ(file.fileError, c.fileError) << c.text;
+  }
+}
+
 // A --slot value: the same slot numbers as the files; the binding may be left to the other sources.
 TEST(SlotConfigTest, ASlotArgumentNamesTheSlotAndMaybeItsBinding) {
   struct Case {
@@ -112,6 +148,8 @@ TEST_F(SlotChoiceTest, ABrokenSourceLeavesTheSlotUnboundWithTheReason) {
       {"a directory", [&] { std::filesystem::create_directory(files_.user); }, files_.user + ": not a regular file"},
       {"a FIFO with no writer", [&] { ASSERT_EQ(mkfifo(files_.user.c_str(), 0600), 0); },
        files_.user + ": not a regular file"},
+      {"a symbolic link to nothing", [&] { std::filesystem::create_symlink(dir_ / "gone.conf", files_.user); },
+       files_.user + ": a symbolic link to '" + (dir_ / "gone.conf").string() + "', which does not exist"},
   };
   for (const Case& c : cases) {
     std::filesystem::remove_all(files_.user);
