@@ -1,11 +1,14 @@
 #include "platform/afx/qt/LineListView.h"
 
+#include <QHelpEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
 #include <QStyle>
 #include <QStyleOptionFocusRect>
+#include <QTextDocument>
+#include <QToolTip>
 #include <algorithm>
 
 #include "platform/afx/qt/ControlWidgets.h"
@@ -107,11 +110,30 @@ void LineListView::resizeEvent(QResizeEvent* event) {
   updateScrollRange();
 }
 
+int LineListView::lineAt(QPoint point) const {
+  const int line = topLine() + point.y() / lineHeight();
+  return point.y() >= 0 && line < control_.itemCount() ? line : -1;
+}
+
 // Every click on a line asks for it, the line already selected included, as picks do.
 void LineListView::mousePressEvent(QMouseEvent* event) {
   if (event->button() != Qt::LeftButton) return;
-  const int line = topLine() + event->position().toPoint().y() / lineHeight();
-  if (line < control_.itemCount() && pick_) pick_(line);
+  const int line = lineAt(event->position().toPoint());
+  if (line >= 0 && pick_) pick_(line);
+}
+
+bool LineListView::viewportEvent(QEvent* event) {
+  if (event->type() != QEvent::ToolTip) return QAbstractScrollArea::viewportEvent(event);
+  const auto* help = static_cast<QHelpEvent*>(event);
+  const int line = lineAt(help->pos());
+  const QString text = line >= 0 ? toQString(control_.item(line)) : QString();
+  if (fontMetrics().horizontalAdvance(text) > viewport()->width() - 2 * kTextMargin)
+    // Plain text always: a line may look like markup.
+    QToolTip::showText(help->globalPos(), Qt::convertFromPlainText(text, Qt::WhiteSpacePre), viewport(),
+                       lineRect(line));
+  else
+    QToolTip::hideText();
+  return true;
 }
 
 void LineListView::keyPressEvent(QKeyEvent* event) {

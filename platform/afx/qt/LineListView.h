@@ -6,6 +6,7 @@
 //
 // A click on a line and the arrow, page, Home and End keys ask for a line through the pick
 // handler; the core decides, and the widget then shows the core's selection, scrolled into sight.
+// A line too long for the box shows whole in a tip while the pointer rests on it.
 // Assistive technology sees the lines as list items (LineListAccessible.h).
 
 #include <QAbstractScrollArea>
@@ -48,9 +49,11 @@ class LineListView final : public QAbstractScrollArea {
   void resizeEvent(QResizeEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
+  bool viewportEvent(QEvent* event) override;
 
  private:
   int lineHeight() const;
+  int lineAt(QPoint point) const;
   void updateScrollRange();
   void scrollIntoSight(int line);
 

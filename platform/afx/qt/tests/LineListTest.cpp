@@ -1,8 +1,12 @@
 // The list box's widget under real mouse and key input: it draws the core's lines from the top
 // line in sight, asks the core for the line clicked or keyed to, and keeps the selection in sight.
 #include <QAccessible>
+#include <QApplication>
+#include <QHelpEvent>
 #include <QScrollBar>
 #include <QTest>
+#include <QTextDocument>
+#include <QToolTip>
 #include <string>
 #include <vector>
 
@@ -31,6 +35,26 @@ TEST_F(LineList, AClickAsksForTheLineUnderItEveryTime) {
   QTest::mouseClick(list().viewport(), Qt::LeftButton, {}, row(1));  // the line selected, again
   QTest::mouseClick(list().viewport(), Qt::LeftButton, {}, row(2));  // below the last line: nothing
   EXPECT_EQ(dialog.events, (Events{"line 1", "line 1"}));
+}
+
+// A line cut at the box's edge shows whole in a tip where the pointer rests; a line that fits
+// needs none.
+TEST_F(LineList, ALineTooLongForTheBoxShowsWholeInATip) {
+  const std::string longLine = "1008: Device name: " + std::string(60, 'W') + " <b>end</b>";
+  dialog.m_lines.AddString("short");
+  dialog.m_lines.AddString(longLine.c_str());
+  const auto tipAt = [&](int rows) {
+    QHelpEvent help(QEvent::ToolTip, row(rows), list().viewport()->mapToGlobal(row(rows)));
+    QApplication::sendEvent(list().viewport(), &help);
+    QTextDocument shown;
+    shown.setHtml(QToolTip::text());
+    return QToolTip::isVisible() ? shown.toPlainText().toStdString() : std::string();
+  };
+  // Sorted, the long line comes first. A tip once shown fades out over time: the lines without
+  // one are asked first.
+  EXPECT_EQ(tipAt(1), "");
+  EXPECT_EQ(tipAt(3), "");  // no line there
+  EXPECT_EQ(tipAt(0), longLine);
 }
 
 TEST_F(LineList, KeysMoveTheSelectionWithinTheLinesAndScrollItIntoSight) {
