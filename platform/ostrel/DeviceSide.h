@@ -4,6 +4,12 @@
 // device's own PDOs: a receive PDO whose frames go to the output handler, and a transmit PDO
 // whose remote requests go to the remote handler and are answered with the PDO's data.
 //
+// The data a transmit PDO answers with: those its remote handler sends on it while the request
+// is handled; else, for transmit PDO 1 declared without mapping entries (CiA 401's default
+// mapping, 0x6000 sub 1 and 2), the controller's 16 digital inputs, held for the request so
+// that its handler reads the same; else the data the application last sent on it (none: an
+// empty frame).
+//
 // Runs on the slot's engine thread; must not outlive the engine.
 
 #include <cstddef>
@@ -18,6 +24,7 @@
 #include "canopen/SdoServer.h"
 #include "platform/ostrel/PdoStore.h"
 #include "platform/ostrel/ResultCode.h"
+#include "platform/plovan/Controller.h"
 
 namespace ostrel::library {
 
@@ -53,14 +60,15 @@ class DeviceSide final : private canopen::ObjectAccess {
   // server refuses longer writes with LengthTooHigh before any handler runs.
   static constexpr std::size_t kMaxWriteLength = 0xFF;
 
-  DeviceSide(canopen::Engine& engine, std::uint8_t nodeId, DeviceHandlers& handlers);
+  DeviceSide(canopen::Engine& engine, std::uint8_t nodeId, DeviceHandlers& handlers, plovan::Controller& controller);
   ~DeviceSide();
   DeviceSide(const DeviceSide&) = delete;
   DeviceSide& operator=(const DeviceSide&) = delete;
 
   std::uint8_t nodeId() const { return slave_.nodeId(); }
-  // Declares one of the device's own PDOs.
-  ResultCode declarePdo(PdoDirection direction, std::uint16_t cobId);
+  // Declares one of the device's own PDOs, number 1..512 of its direction, with entryCount
+  // mapping entries.
+  ResultCode declarePdo(PdoDirection direction, std::uint16_t cobId, std::uint16_t number, std::uint8_t entryCount);
   // Data the application sent on cobId: a transmit PDO answers remote requests with them.
   void noteSent(std::uint16_t cobId, std::span<const std::uint8_t> data);
 
@@ -70,9 +78,11 @@ class DeviceSide final : private canopen::ObjectAccess {
   canopen::SdoAbort write(std::uint16_t index, std::uint8_t sub, std::span<const std::uint8_t> data) override;
   canopen::SdoAbort serve(SdoRequest& request);
   void onPdoFrame(OwnPdo& pdo, const can::Frame& frame);
+  void answerRemoteRequest(OwnPdo& pdo);
 
   canopen::Engine& engine_;
   DeviceHandlers& handlers_;
+  plovan::Controller& controller_;
   canopen::NmtSlave slave_;
   canopen::SdoServer server_;
   std::vector<std::uint8_t> readAnswer_;  // what the server sends for the last read

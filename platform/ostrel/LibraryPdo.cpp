@@ -14,8 +14,8 @@ namespace {
 constexpr std::uint16_t kMaxPdoNumber = 512;
 constexpr std::uint8_t kMaxMappingEntries = 64;
 
-// Inside the remote PDO handler of cobId, the device answers the request itself, with the data
-// last sent on it: sending them here as well would answer twice.
+// Inside the remote PDO handler of cobId, the device answers the request itself once the handler
+// returns, with the data sent here: sending them now as well would answer twice.
 bool answersRemoteRequest(uint8_t slot, uint16_t cobId) {
   const CurrentRequest* r = currentRequest();
   return r != nullptr && r->slot == slot && r->kind == RequestKind::RemotePdo && r->cobId == cobId;
@@ -122,7 +122,8 @@ uint16_t Ostrel_PdoInstall(uint8_t slot, uint8_t nodeId, uint16_t cobId, uint8_t
       [&](RunningSlot& s) {
         const auto dir = static_cast<PdoDirection>(direction);
         return s.onEngine([&](Master& master, DeviceSide* device) {
-          if (device != nullptr && nodeId == device->nodeId()) return device->declarePdo(dir, cobId);
+          if (device != nullptr && nodeId == device->nodeId())
+            return device->declarePdo(dir, cobId, pdoNumber, entryCount);
           return master.declarePdo(nodeId, {.direction = dir, .cobId = cobId, .mappedBytes = *bytes});
         });
       });

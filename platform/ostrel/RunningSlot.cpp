@@ -2,6 +2,7 @@
 
 #include "log/Categories.h"
 #include "platform/ostrel/LastError.h"
+#include "platform/plovan/Controller.h"
 
 namespace ostrel::library {
 
@@ -40,7 +41,8 @@ std::unique_ptr<RunningSlot> RunningSlot::create(const Start& start) {
 bool RunningSlot::startServices() {
   host_->runOn(kSlotEngine, [this](canopen::Engine& engine) {
     master_ = std::make_unique<Master>(engine);
-    if (isDevice()) device_ = std::make_unique<DeviceSide>(engine, start_.ownNodeId, handlers_);
+    if (isDevice())
+      device_ = std::make_unique<DeviceSide>(engine, start_.ownNodeId, handlers_, plovan::Controller::instance());
   });
   // A replayed bus holds what was recorded, and no simulated device besides.
   return !start_.simulatedDevices || replay_ || startSimulatedNetwork();

@@ -56,11 +56,28 @@ std::int32_t Controller::readDI(std::int32_t handle, std::uint8_t ioSlot, std::u
   const std::lock_guard lock(mutex_);
   if (const std::int32_t r = check(handle, ioSlot, kDiSlot, channels); r != PLOVAN_OK) return r;
   if (value == nullptr) return PLOVAN_BAD_POINTER;
+  *value = inputsNow();
+  return PLOVAN_OK;
+}
+
+std::uint32_t Controller::inputsNow() const {
+  if (const auto held = heldInputs_.find(std::this_thread::get_id()); held != heldInputs_.end()) return held->second;
   const std::int64_t now_us = clock_().count();
   const auto seconds = static_cast<std::uint32_t>(now_us / 1'000'000);
   const auto step = static_cast<std::uint32_t>(now_us / 250'000);
-  *value = (1u << (step % 8)) | ((seconds & 0xFF) << 8);
-  return PLOVAN_OK;
+  return (1u << (step % 8)) | ((seconds & 0xFF) << 8);
+}
+
+Controller::InputHold::InputHold(Controller& controller) : controller_(controller) {
+  const std::lock_guard lock(controller_.mutex_);
+  inputs_ = controller_.inputsNow();
+  first_ = controller_.heldInputs_.emplace(std::this_thread::get_id(), inputs_).second;
+}
+
+Controller::InputHold::~InputHold() {
+  if (!first_) return;
+  const std::lock_guard lock(controller_.mutex_);
+  controller_.heldInputs_.erase(std::this_thread::get_id());
 }
 
 std::int32_t Controller::readDO(std::int32_t handle, std::uint8_t ioSlot, std::uint8_t channels,

@@ -76,7 +76,7 @@ TEST(Io401Eds, Cia401DeviceWithNodeRelativeCobIdsAndTheDefaultMapping) {
                        {2, 0x320, 1, 0, 0, channels(0x6411, 1, 4, 16)},
                        {3, 0x420, 255, 0, 0, channels(0x6411, 5, 8, 16)},
                        {4, 0x520, 255, 0, 0, channels(0x6411, 9, 12, 16)}});
-  expectPdos(d.tpdos, {{1, 0x1A0, 255, 100, 1000, channels(0x6000, 1, 2, 8)},
+  expectPdos(d.tpdos, {{1, 0x1A0, 255, 100, 0, channels(0x6000, 1, 2, 8)},
                        {2, 0x400002A0, 1, 0, 0, channels(0x6401, 1, 4, 16)},
                        {3, 0x400003A0, 0, 0, 0, channels(0x6401, 5, 8, 16)},
                        {4, 0x4A0, 253, 0, 0, channels(0x6401, 9, 12, 16)}});

@@ -43,22 +43,21 @@ TEST_F(IoDeviceTest, SdoUploadsOfTheNameSegmentedAndTheDeviceTypeExpedited) {
   EXPECT_EQ(net.takeWire(), (Frames{"605#4000100000000000", "585#4300100091010F00"}));
 }
 
-TEST_F(IoDeviceTest, Tpdo1SendsOnStartOnInputChangeAndByEventTimer) {
+TEST_F(IoDeviceTest, Tpdo1SendsOnStartAndOnceOnEveryInputChange) {
   boot();
   net.runUntil(10ms);
   command(NmtCommand::Start);
   EXPECT_EQ(framesOn({"185", "285", "385", "485"}), Frames{"185#0100"}) << "entering Operational";
 
-  // Digital inputs: a walking bit moving every 1500 ms from boot. TPDO1: type 255, event timer
-  // 1000 ms restarted by every transmission.
+  // Digital inputs: a walking bit moving every 1500 ms from boot. TPDO1: type 255, no event timer,
+  // so each step is one frame and nothing repeats it in between.
   struct Due {
     canopen::Micros at;
     const char* frame;
   };
-  for (const Due& d :
-       {Due{1010ms, "185#0100"}, Due{1500ms, "185#0200"}, Due{2500ms, "185#0200"}, Due{3000ms, "185#0400"}})
+  for (const Due& d : {Due{1500ms, "185#0200"}, Due{3000ms, "185#0400"}, Due{4500ms, "185#0800"}})
     expectNextAt(d.at, {"185"}, {d.frame});
-  EXPECT_EQ(device->channels().digitalInputs(), 0x0004u);
+  EXPECT_EQ(device->channels().digitalInputs(), 0x0008u);
 }
 
 TEST_F(IoDeviceTest, SynchronousTpdosFollowSync) {

@@ -100,9 +100,14 @@ TEST_F(IoResponderPeers, ProcDataDrivesTheOutputsAndAsksForTheInputs) {
 
   proc->retype(procdata::kCobIdEdit, "185");
   proc->driver.click(procdata::kRemoteButton);
-  EXPECT_TRUE(responderSays("event: PDO 185 Remote: "));
-  // The module's TPDO 1 maps nothing: the answer carries no data.
-  EXPECT_EQ(proc->driver.control(procdata::kResultList).items(), (Items{"185: : Remote OK", "205: 01 80 : Write OK"}));
+  // The module's TPDO 1 carries the controller's inputs: those IoResponder lists for the request.
+  const Items lines = proc->driver.control(procdata::kResultList).items();
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(lines[1], "205: 01 80 : Write OK");
+  ASSERT_TRUE(lines[0].starts_with("185: ") && lines[0].ends_with(" : Remote OK")) << lines[0];
+  const std::string inputs = lines[0].substr(5, 5);  // "04 4A"
+  EXPECT_EQ(lines[0], "185: " + inputs + " : Remote OK");
+  EXPECT_TRUE(responderSays("event: PDO 185 Remote: " + inputs));
   console::testing::endRun(proc);
 }
 

@@ -1,7 +1,9 @@
 // The module as a device under its own node ID, through the C operations: requests from other
 // nodes go to the installed C handlers, which fetch them and answer; what goes on the wire.
+#include "can/Frame.h"
 #include "canopen/SdoClient.h"
 #include "canopen/tests/BytePattern.h"
+#include "ostrel/PlovanSDK.h"
 #include "platform/ostrel/tests/VirtualSlot.h"
 
 namespace ostrel::library::test {
@@ -24,6 +26,7 @@ struct Seen {
   std::uint8_t sub = 0;
   std::uint8_t length = 0;
   std::uint16_t cobId = 0;
+  std::uint32_t inputs = 0;            // the controller's digital inputs
   std::array<std::uint8_t, 9> data{};  // one byte past the largest fetch, to see it untouched
 };
 Script script;
@@ -71,10 +74,21 @@ void takeOutput() {
   seen.results.push_back(Ostrel_OutputPdoGet(&seen.slot, &seen.cobId, &seen.length, seen.data.data()));
 }
 
+void readInputs() {
+  seen.results.push_back(Ostrel_RemotePdoGet(&seen.slot, &seen.cobId));
+  seen.results.push_back(static_cast<std::uint16_t>(plovan_ReadDI(script.port, 2, 16, &seen.inputs)));
+}
+
 void answerRemote() {
   seen.results.push_back(Ostrel_RemotePdoGet(&seen.slot, &seen.cobId));
   seen.results.push_back(Ostrel_PdoWrite(seen.slot, seen.cobId, 0, static_cast<std::uint8_t>(script.remoteData.size()),
                                          script.remoteData.data(), kMode));
+}
+
+// A frame of the inputs as CiA 401 maps them: 0x6000 sub 1 (inputs 1..8), then sub 2.
+std::string inputsFrame(std::uint16_t cobId, std::uint32_t inputs) {
+  const std::uint8_t bytes[]{static_cast<std::uint8_t>(inputs), static_cast<std::uint8_t>(inputs >> 8)};
+  return can::Frame::make(cobId, bytes)->toString();
 }
 
 class Device : public VirtualSlot {
@@ -200,18 +214,44 @@ TEST_F(Device, AnOutputPdoGoesToItsHandler) {
 }
 
 TEST_F(Device, ARemoteRequestIsAnsweredOnceWithTheDataLastSent) {
-  ASSERT_EQ(Ostrel_PdoInstall(kSlot, kOwn, 0x1A0, 1, 1, 255, 0, 0, nullptr, kMode), kOk);
+  ASSERT_EQ(Ostrel_PdoInstall(kSlot, kOwn, 0x2A0, 1, 2, 255, 0, 0, nullptr, kMode), kOk);
+  EXPECT_EQ(exchange("2A0#R"), (std::vector<std::string>{"2A0#R", "2A0#"}));  // nothing sent yet
   const std::uint8_t data[]{5, 6};
-  ASSERT_EQ(Ostrel_PdoWrite(kSlot, 0x1A0, 0, 2, data, kMode), kOk);
+  ASSERT_EQ(Ostrel_PdoWrite(kSlot, 0x2A0, 0, 2, data, kMode), kOk);
   run(1ms);
-  EXPECT_EQ(takeWire(), std::vector<std::string>{"1A0#0506"});
-  EXPECT_EQ(exchange("1A0#R"), (std::vector<std::string>{"1A0#R", "1A0#0506"}));
+  EXPECT_EQ(takeWire(), std::vector<std::string>{"2A0#0506"});
+  EXPECT_EQ(exchange("2A0#R"), (std::vector<std::string>{"2A0#R", "2A0#0506"}));
 
   script.remoteData = {7, 8};
   ASSERT_EQ(Ostrel_RemotePdoIsrInstall(kSlot, answerRemote), kOk);
-  EXPECT_EQ(exchange("1A0#R"), (std::vector<std::string>{"1A0#R", "1A0#0708"}));
+  EXPECT_EQ(exchange("2A0#R"), (std::vector<std::string>{"2A0#R", "2A0#0708"}));
   EXPECT_EQ(seen.results, (std::vector<std::uint16_t>{kOk, kOk}));
-  EXPECT_EQ(seen.cobId, 0x1A0);
+  EXPECT_EQ(seen.cobId, 0x2A0);
+}
+
+// Transmit PDO 1 declared without a mapping has the default one: the controller's digital inputs,
+// the very ones its remote handler reads, whatever the application last sent on it.
+TEST_F(Device, TransmitPdo1AnswersWithTheInputsItsHandlerReads) {
+  ASSERT_EQ(Ostrel_PdoInstall(kSlot, kOwn, 0x1A0, 1, 1, 255, 0, 0, nullptr, kMode), kOk);
+  const std::uint8_t stale[]{5, 6};
+  ASSERT_EQ(Ostrel_PdoWrite(kSlot, 0x1A0, 0, 2, stale, kMode), kOk);
+  run(1ms);
+  takeWire();
+  ASSERT_EQ(Ostrel_RemotePdoIsrInstall(kSlot, readInputs), kOk);
+  const std::vector<std::string> wire = exchange("1A0#R");
+  EXPECT_EQ(wire, (std::vector<std::string>{"1A0#R", inputsFrame(0x1A0, seen.inputs)}));
+  EXPECT_EQ(seen.results, (std::vector<std::uint16_t>{kOk, PLOVAN_OK}));
+
+  // The handler's own answer comes first.
+  script.remoteData = {7, 8};
+  ASSERT_EQ(Ostrel_RemotePdoIsrInstall(kSlot, answerRemote), kOk);
+  EXPECT_EQ(exchange("1A0#R"), (std::vector<std::string>{"1A0#R", "1A0#0708"}));
+
+  // Declared with a mapping of the application's, it carries what the application sends.
+  const std::uint32_t entries[]{0x20000110};
+  ASSERT_EQ(Ostrel_PdoInstall(kSlot, kOwn, 0x1A0, 1, 1, 255, 0, 1, entries, kMode), kOk);
+  ASSERT_EQ(Ostrel_RemotePdoIsrInstall(kSlot, nullptr), kOk);
+  EXPECT_EQ(exchange("1A0#R"), (std::vector<std::string>{"1A0#R", "1A0#0708"}));
 }
 
 using MasterOnly = VirtualSlot;

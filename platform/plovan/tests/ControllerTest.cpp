@@ -1,6 +1,8 @@
 // The controller's ports and I/O modules: configuration strings field by field, handles that
-// stay refused once closed, and the I/O calls' checks.
+// stay refused once closed, the I/O calls' checks, and the inputs the module holds for a request.
 #include <gtest/gtest.h>
+
+#include <thread>
 
 #include "ostrel/PlovanSDK.h"
 #include "platform/plovan/Controller.h"
@@ -59,6 +61,35 @@ TEST_F(ControllerFixture, DigitalIoChecksHandleSlotAndChannels) {
   now = std::chrono::milliseconds(2750);
   EXPECT_EQ(controller.readDI(h, 2, 16, &value), PLOVAN_OK);
   EXPECT_EQ(value, 0x0208u);
+}
+
+// The module answers a remote request with the inputs it holds while the request's handler reads
+// them: the two must be the same even when the inputs move on in between.
+TEST_F(ControllerFixture, AHoldKeepsItsThreadsInputsStillWhileTheyMoveOn) {
+  const std::int32_t h = controller.open("");
+  const auto readOnThisThread = [&] {
+    std::uint32_t value = 0;
+    EXPECT_EQ(controller.readDI(h, 2, 16, &value), PLOVAN_OK);
+    return value;
+  };
+  const auto readOnAnotherThread = [&] {
+    std::uint32_t value = 0;
+    std::thread([&] { controller.readDI(h, 2, 16, &value); }).join();
+    return value;
+  };
+  now = std::chrono::milliseconds(1000);
+  {
+    const Controller::InputHold hold(controller);
+    EXPECT_EQ(hold.inputs(), 0x0110u);
+    now = std::chrono::milliseconds(2250);
+    {
+      const Controller::InputHold nested(controller);
+      EXPECT_EQ(nested.inputs(), 0x0110u);
+    }
+    EXPECT_EQ(readOnThisThread(), 0x0110u);
+    EXPECT_EQ(readOnAnotherThread(), 0x0202u);
+  }
+  EXPECT_EQ(readOnThisThread(), 0x0202u);
 }
 
 TEST(SdkTest, TheCFunctionsReachTheProcessController) {

@@ -2,7 +2,6 @@
 // device's changing inputs, Remote gets its answer, and PDO Write sets its outputs.
 #include <gtest/gtest.h>
 
-#include <set>
 #include <string>
 
 #include "console/testing/NetworkProgram.h"
@@ -36,17 +35,13 @@ struct ProcDataNetworkTest : ::testing::Test {
   afx::testing::Driver& driver = network.driver();
 };
 
-TEST_F(ProcDataNetworkTest, ThePollListsEachNewInputFrameAndStopsWithRemoveNode) {
+TEST_F(ProcDataNetworkTest, ThePollListsEachInputStepOnceAndStopsWithRemoveNode) {
   addNode3();
-  run(40);
-  // TPDO1, the digital inputs, comes on entering Operational, every second (its event timer) and
-  // when the lit input moves on (every 1.5 s): a handful of frames in 4 s, each a line; the ticks
-  // in between add nothing.
-  const Items digital = linesOf("183: ");
-  EXPECT_GE(digital.size(), 4u);
-  EXPECT_LE(digital.size(), 10u);
-  EXPECT_GE(std::set<std::string>(digital.begin(), digital.end()).size(), 3u);  // the inputs change
-  for (const std::string& line : digital) EXPECT_TRUE(line.ends_with(" : Get TxPDO")) << line;
+  run(50);
+  // TPDO1, the digital inputs, comes on entering Operational and whenever the lit input moves on
+  // (every 1.5 s from the device's boot): one line for each step, none for the ticks in between.
+  EXPECT_EQ(linesOf("183: "), (Items{"183: 01 00 : Get TxPDO", "183: 02 00 : Get TxPDO", "183: 04 00 : Get TxPDO",
+                                     "183: 08 00 : Get TxPDO"}));
 
   driver.click(kRemoveNodeButton);
   const std::size_t lines = driver.control(kResultList).items().size();

@@ -143,11 +143,11 @@ TEST_F(LibraryWithSimProcess, SdoTransfersReachTheDeviceInTheOtherProcess) {
 }
 
 TEST_F(LibraryWithSimProcess, PdosAndSyncCrossBetweenTheProcesses) {
-  // TPDO1, the 16 digital inputs with one lit, sends on entering Operational and then at least
-  // every second (event timer 1000 ms): after the first sample a new one follows.
+  // TPDO1, the 16 digital inputs with one lit, sends on entering Operational and then whenever
+  // the lit input moves on (every 1.5 s): after the first sample a new one follows.
   for (int sample = 1; sample <= 2; ++sample) {
     SCOPED_TRACE(sample);
-    const auto inputs = freshPdo(kTpdo1, 2s);
+    const auto inputs = freshPdo(kTpdo1, 3s);
     ASSERT_TRUE(inputs);
     ASSERT_EQ(inputs->size(), 2u);
     EXPECT_EQ(std::popcount(static_cast<unsigned>((*inputs)[0] | (*inputs)[1] << 8)), 1);
