@@ -70,9 +70,8 @@ void SdoClient::open() {
   if (!lateAnswers_.owed()) return sendInitiate();
   afterProbe_ = state_;
   state_ = State::Probing;
-  probe_ = lateAnswers_.probe();
   // Initiate upload request of the probe: 0x40, index, sub, 4 reserved bytes.
-  send(sdo::withMultiplexer(0x40, probe_.index, probe_.sub));
+  send(sdo::withMultiplexer(0x40, SdoLateAnswers::kProbe.index, SdoLateAnswers::kProbe.sub));
 }
 
 void SdoClient::sendInitiate() {
@@ -131,13 +130,13 @@ void SdoClient::onResponse(const can::Frame& frame, Micros) {
 }
 
 void SdoClient::onProbeAnswer(const sdo::Payload& p) {
-  // The probe's answer: an initiate upload response 0x4x or an abort 0x80 naming the probe, after
-  // the late answers to earlier requests of that object. Every other frame answered a request
-  // given up on, and is dropped.
+  // An answer naming the probe: an initiate upload response 0x4x or an abort 0x80. Every other
+  // frame answered a request given up on, and is dropped.
   const ServerCommand command = sdo::serverCommand(p);
   if ((command != ServerCommand::InitiateUpload && command != ServerCommand::Abort) ||
-      !sdo::addresses(p, probe_.index, probe_.sub) || !lateAnswers_.answersProbe(probe_))
+      !sdo::addresses(p, SdoLateAnswers::kProbe.index, SdoLateAnswers::kProbe.sub))
     return;
+  lateAnswers_.probeAnswered();
   state_ = afterProbe_;
   sendInitiate();
 }
@@ -269,7 +268,7 @@ void SdoClient::restartTimeout() {
 
 void SdoClient::onTimer(Micros now) {
   if (now < deadline_) return timer_.arm(deadline_);
-  lateAnswers_.owe(inFlight());
+  lateAnswers_.owe();
   fail(SdoAbort::Timeout);
 }
 

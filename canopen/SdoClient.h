@@ -116,7 +116,7 @@ class SdoClient {
   void open();
   void sendInitiate();
   // The object the request in flight names.
-  SdoObject inFlight() const { return state_ == State::Probing ? probe_ : SdoObject{index_, sub_}; }
+  SdoObject inFlight() const { return state_ == State::Probing ? SdoLateAnswers::kProbe : SdoObject{index_, sub_}; }
   void onResponse(const can::Frame& frame, Micros now);
   void onProbeAnswer(const sdo::Payload& p);
   void onUploadInitiate(const sdo::Payload& p);
@@ -145,7 +145,6 @@ class SdoClient {
   Micros firstAnswerBy_ = kNever;
   State state_ = State::Idle;
   State afterProbe_ = State::Idle;  // the transfer the probe holds back
-  SdoObject probe_;
   SdoLateAnswers lateAnswers_;
   std::uint16_t index_ = 0;
   std::uint8_t sub_ = 0;

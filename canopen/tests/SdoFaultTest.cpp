@@ -271,7 +271,7 @@ TEST_F(SdoFault, LateAnswersNeverPassForTheNextTransfer) {
        SdoAbort::None, {0x33}, nullptr},
       {"still silent: the probe times out and the request is never sent", Service::Upload, Service::Download, {0x22},
        {ours("605#4000100000000000"), after(1000ms), ours("605#8000100000000405")},
-       SdoAbort::Timeout, {}, "181001"},
+       SdoAbort::Timeout, {}, "001000"},
   };
   // clang-format on
   for (const Case& c : cases) {
@@ -295,9 +295,10 @@ TEST_F(SdoFault, LateAnswersNeverPassForTheNextTransfer) {
   }
 }
 
-// Five timeouts in a row leave every probe object owed an answer: the next probe of 0x1000 is
-// answered only by the second frame naming it, after the late answer to the earlier probe of it.
-TEST_F(SdoFault, AProbeObjectOwedEarlierAnswersWaitsForItsOwn) {
+// After five timeouts (the request, then four probes) a stalled server sends all it owes: the
+// first answer naming the probe, the late one to an earlier probe, settles it, and the answers to
+// the other probes pass by the real transfer, which names another object.
+TEST_F(SdoFault, TheFirstAnswerNamingTheProbeSettlesWhatIsOwed) {
   device.setNmtState(NmtState::Stopped);
   for (int timeout = 0; timeout < 5; ++timeout) {
     result.reset();
@@ -310,14 +311,27 @@ TEST_F(SdoFault, AProbeObjectOwedEarlierAnswersWaitsForItsOwn) {
   result.reset();
   start(Service::Upload, 0x2000, 1, {});
   net.settle();
-  const Wire expected =
-      play({ours("605#4000100000000000"), peer("585#4F00200110000000"), peer("585#4300100011111111"),
-            peer("585#4301181022222222"), peer("585#8002181000000206"), peer("585#8003181000000206"),
-            peer("585#4300100055555555"), ours("605#4000200100000000"), peer("585#4F00200133000000")});
+  const Wire expected = play({ours("605#4000100000000000"), peer("585#4F00200110000000"), peer("585#4300100011111111"),
+                              ours("605#4000200100000000"), peer("585#4300100022222222"), peer("585#8000100000000206"),
+                              peer("585#4300100055555555"), peer("585#4F00200133000000")});
   EXPECT_EQ(net.wire(), expected);
   ASSERT_TRUE(result.has_value());
   EXPECT_EQ(result->abort, SdoAbort::None);
   EXPECT_EQ(uploaded, Bytes{0x33});
+}
+
+// A node that was absent while requests timed out never answers them: once it is there, its
+// first answer to the probe lets the next transfer through.
+TEST_F(SdoFault, ANodeAbsentWhileRequestsTimedOutIsReachedOnceItAnswers) {
+  device.setNmtState(NmtState::Stopped);  // silent: it drops every request
+  for (int timeout = 0; timeout < 6; ++timeout) {
+    result.reset();
+    start(Service::Upload, 0x2000, 1, {});
+    net.runFor(1000ms);
+    ASSERT_TRUE(result.has_value());
+    ASSERT_EQ(result->abort, SdoAbort::Timeout);
+  }
+  expectWorkingTransfer("001000");
 }
 
 TEST_F(SdoFault, ServerAgainstMisbehavingClient) {

@@ -31,7 +31,7 @@ TEST(SdoQueueTest, CallsOnAnAbsentNodeEachEndByTheirOwnTimeout) {
   EXPECT_EQ(ended, (std::vector<Micros>{1s, 1s, 1s, 1s, 1s, 1s, 1s, 1s, 1500ms}));
   // Only the first read was sent; the write, started at 1 s, got no answer to its probe by 1.5 s.
   EXPECT_EQ(net.wire(), (std::vector<std::string>{"609#4000100000000000", "609#8000100000000405",
-                                                  "609#4018100100000000", "609#8018100100000405"}));
+                                                  "609#4000100000000000", "609#8000100000000405"}));
   EXPECT_TRUE(queue.idle());
 }
 
