@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "console/ConsoleState.h"
+#include "console/ErrorDetails.h"
 #include "console/SlotBindings.h"
 #include "ostrel/Ostrel.h"
 #include "ostrel/PlovanSDK.h"
@@ -117,15 +118,15 @@ void CConsoleDlg::OpenPort() {
   }
 }
 
-void CConsoleDlg::ReportError(LPCTSTR format, std::uint16_t code) {
+void CConsoleDlg::ReportError(LPCTSTR format, std::uint16_t code, const std::string& details) {
   console().message.Format(format, static_cast<unsigned>(code));
-  MessageBox(console().message, "Error", MB_OK);
+  MessageBox(console().message, "Error", MB_OK, details.c_str());
 }
 
 bool CConsoleDlg::StoreResult(std::uint16_t code, LPCTSTR format, bool abortIsOutcome) {
   console().lastError = code;
   if (code == OSTREL_OK || (abortIsOutcome && code == OSTREL_SDO_ABORTED)) return true;
-  ReportError(format, code);
+  ReportError(format, code, ErrorDetails(console().slot, code));
   return false;
 }
 

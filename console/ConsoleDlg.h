@@ -8,6 +8,7 @@
 // calls only after its own library call returned 0 and it has switched its controls.
 
 #include <cstdint>
+#include <string>
 
 #include "console/ConsoleSettings.h"
 #include "console/ConsoleTemplate.h"
@@ -25,10 +26,11 @@ class CConsoleDlg : public CDialog {
   const ConsoleSettings& settings() const { return settings_; }
 
   // The error box: the message text formatted from format and the code, in a modal box captioned
-  // "Error" with one OK button.
-  void ReportError(LPCTSTR format, std::uint16_t code);
+  // "Error" with one OK button; details, if any, are the reason behind it, shown on request.
+  void ReportError(LPCTSTR format, std::uint16_t code, const std::string& details = {});
   // Stores a library result as the last error code and reports it in the error box unless it is
-  // 0 or, where a transfer's abort is an outcome, 25. True when it was not reported.
+  // 0 or, where a transfer's abort is an outcome, 25; the box's details are the library's reason
+  // for it (ErrorDetails.h). True when it was not reported.
   bool StoreResult(std::uint16_t code, LPCTSTR format, bool abortIsOutcome = false);
 
  protected:

@@ -25,6 +25,14 @@ std::string hex(long long value, int digits) {
   return text;
 }
 
+// A text operation's answer: NUL-terminated, cut to fit size bytes.
+std::uint16_t handOver(const std::string& text, char* buffer, std::uint32_t size) {
+  const std::size_t count = std::min<std::size_t>(text.size(), size - 1);
+  std::copy_n(text.begin(), count, buffer);
+  buffer[count] = '\0';
+  return 0;
+}
+
 std::string words(const std::uint32_t* entries, std::size_t count) {
   std::string out = "[";
   for (std::size_t i = 0; i < count; ++i) out += (i ? " " : "") + hex(entries[i], 8);
@@ -92,6 +100,11 @@ std::string RecordingLibrary::binding(std::uint8_t slot) const {
   return found == bindings_.end() ? "sim (default)" : found->second;
 }
 
+std::string RecordingLibrary::lastError(std::uint8_t slot) const {
+  const auto found = lastErrors_.find(slot);
+  return found == lastErrors_.end() ? std::string{} : found->second;
+}
+
 const RecordingLibrary::PdoAnswer* RecordingLibrary::pdo(std::uint16_t cobId) const {
   const auto found = pdos_.find(cobId);
   return found == pdos_.end() ? nullptr : &found->second;
@@ -114,11 +127,11 @@ std::int32_t uart_Close(std::int32_t handle) {
 }
 
 std::uint16_t Ostrel_SlotBindingText(std::uint8_t slot, char* buffer, std::uint32_t size) {
-  const std::string text = RecordingLibrary::current().binding(slot);
-  const std::size_t count = std::min<std::size_t>(text.size(), size - 1);
-  std::copy_n(text.begin(), count, buffer);
-  buffer[count] = '\0';
-  return 0;
+  return handOver(RecordingLibrary::current().binding(slot), buffer, size);
+}
+
+std::uint16_t Ostrel_LastErrorText(std::uint8_t slot, char* buffer, std::uint32_t size) {
+  return handOver(RecordingLibrary::current().lastError(slot), buffer, size);
 }
 
 std::uint16_t Ostrel_SlowRateTune(std::uint8_t slot, std::uint16_t sdoTimeout_ms, std::uint16_t supervisionTime_ms) {

@@ -70,6 +70,9 @@ class RecordingLibrary {
   // call: asking changes nothing in the library.
   void answerBinding(std::uint8_t slot, std::string text) { bindings_[slot] = std::move(text); }
   std::string binding(std::uint8_t slot) const;
+  // What Ostrel_LastErrorText says of the slot (nothing unless told), not recorded either.
+  void answerLastError(std::uint8_t slot, std::string text) { lastErrors_[slot] = std::move(text); }
+  std::string lastError(std::uint8_t slot) const;
 
   // The request the fetch operations deliver (Ostrel_SdoReadRequestGet, Ostrel_SdoWriteRequestGet,
   // Ostrel_OutputPdoGet, Ostrel_RemotePdoGet), with their result.
@@ -125,6 +128,7 @@ class RecordingLibrary {
   std::uint32_t dataLength_ = 0;
   std::map<std::uint16_t, PdoAnswer> pdos_;
   std::map<std::uint8_t, std::string> bindings_;
+  std::map<std::uint8_t, std::string> lastErrors_;
   NodeAnswer node_;
   Request request_;
   std::map<std::string, Handler> handlers_;

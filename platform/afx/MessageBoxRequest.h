@@ -19,6 +19,8 @@ struct MessageBoxRequest {
   std::string caption;
   std::string text;
   UINT type;
+  // Why it came to this, for whoever asks (the Qt box's "Show Details..."); empty: no details.
+  std::string details{};
 
   // Left to right: MB_OK {IDOK}, MB_OKCANCEL {IDOK, IDCANCEL}, MB_YESNO {IDYES, IDNO},
   // MB_YESNOCANCEL {IDYES, IDNO, IDCANCEL}; any other type shows OK alone.

@@ -81,11 +81,11 @@ BOOL CWnd::KillTimer(UINT_PTR nIDEvent) {
   return killed;
 }
 
-int CWnd::MessageBox(LPCTSTR lpszText, LPCTSTR lpszCaption, UINT nType) {
+int CWnd::MessageBox(LPCTSTR lpszText, LPCTSTR lpszCaption, UINT nType, LPCTSTR lpszDetails) {
   ostrel::afx::DialogWindow* owner = ostrel::afx::dialogOf(m_hWnd);
   const ostrel::afx::OwnedModal modal(owner);
-  return ostrel::afx::windowSystem().messageBox(owner,
-                                                {lpszCaption ? lpszCaption : "Error", lpszText ? lpszText : "", nType});
+  return ostrel::afx::windowSystem().messageBox(
+      owner, {lpszCaption ? lpszCaption : "Error", lpszText ? lpszText : "", nType, lpszDetails ? lpszDetails : ""});
 }
 
 BOOL CWnd::PreTranslateMessage(MSG* /*pMsg*/) { return FALSE; }

@@ -61,8 +61,9 @@ class CWnd {
   BOOL KillTimer(UINT_PTR nIDEvent);
 
   // Modal: this window's dialog takes no input until the box closes, but its timers keep firing.
-  // A null caption shows "Error". Returns the button chosen.
-  int MessageBox(LPCTSTR lpszText, LPCTSTR lpszCaption = nullptr, UINT nType = MB_OK);
+  // A null caption shows "Error". Details, unless null or empty, are the reason behind the text,
+  // shown on request; the text, caption and buttons stay as they are. Returns the button chosen.
+  int MessageBox(LPCTSTR lpszText, LPCTSTR lpszCaption = nullptr, UINT nType = MB_OK, LPCTSTR lpszDetails = nullptr);
 
   // Sees the dialog's keyboard messages (WM_KEYDOWN, WM_CHAR) before their window does; TRUE
   // swallows the message.

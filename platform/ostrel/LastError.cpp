@@ -1,11 +1,14 @@
 #include "platform/ostrel/LastError.h"
 
 #include "can/Quoted.h"
+#include "canopen/SdoAbort.h"
 #include "log/Categories.h"
 #include "platform/ostrel/SlotCount.h"
 
 #include <array>
+#include <cstdio>
 #include <mutex>
+#include <utility>
 
 namespace ostrel::library {
 
@@ -17,12 +20,24 @@ constexpr std::size_t kShown = 400;  // a reason may quote outside input of any 
 // NothingReceived ten times a second per PDO.
 struct Failure {
   ResultCode code = ResultCode::Ok;
-  std::string reason;  // empty: the code's meaning
+  std::string reason;                       // empty: the code's meaning
+  std::optional<std::uint32_t> sdoAbort{};  // SdoAborted: the transfer's abort code
 };
 
-thread_local std::string explained;  // by the call under way on this thread
+thread_local std::string explained;                 // by the call under way on this thread
+thread_local std::optional<std::uint32_t> aborted;  // the call under way's SDO abort code
 std::mutex mutex;
 std::array<Failure, kSlotCount> lastFailures;  // guarded by mutex
+
+// An aborted transfer names its abort code and what CiA 301 says it means.
+std::string wordsFor(const Failure& failure) {
+  if (!failure.reason.empty()) return failure.reason;
+  if (!failure.sdoAbort) return meaning(failure.code);
+  char abortCode[16];
+  std::snprintf(abortCode, sizeof abortCode, "0x%08X ", static_cast<unsigned>(*failure.sdoAbort));
+  return std::string(meaning(failure.code)) + ": " + abortCode +
+         std::string(canopen::describe(static_cast<canopen::SdoAbort>(*failure.sdoAbort)));
+}
 
 }  // namespace
 
@@ -32,7 +47,10 @@ void explainFailure(FoundBy foundBy, const std::string& reason) {
   qCWarning(foundBy, "%s", explained.c_str());
 }
 
+void noteSdoAbort(std::uint32_t abortCode) { aborted = abortCode; }
+
 void endCall(std::optional<std::uint8_t> slot, ResultCode result) {
+  const std::optional<std::uint32_t> sdoAbort = std::exchange(aborted, std::nullopt);
   if (result == ResultCode::Ok || !slot || *slot >= kSlotCount) {
     explained.clear();
     return;
@@ -41,6 +59,7 @@ void endCall(std::optional<std::uint8_t> slot, ResultCode result) {
   Failure& last = lastFailures[*slot];
   last.code = result;
   last.reason.swap(explained);
+  last.sdoAbort = result == ResultCode::SdoAborted ? sdoAbort : std::nullopt;
   explained.clear();
 }
 
@@ -48,7 +67,7 @@ std::string lastErrorText(std::uint8_t slot) {
   const std::lock_guard lock(mutex);
   if (slot >= kSlotCount || lastFailures[slot].code == ResultCode::Ok) return {};
   const Failure& last = lastFailures[slot];
-  return std::to_string(toCode(last.code)) + ": " + (last.reason.empty() ? meaning(last.code) : last.reason);
+  return std::to_string(toCode(last.code)) + ": " + wordsFor(last);
 }
 
 const char* meaning(ResultCode result) {

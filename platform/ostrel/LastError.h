@@ -6,7 +6,8 @@
 //
 // A reason found on the way (a bus that does not open, a line of an EDS file) is explained by
 // whoever finds it, on the calling thread; the operation frame (Operation.h) then keeps it for the
-// call's slot when the call fails, or else the meaning of the result code.
+// call's slot when the call fails, or else the meaning of the result code (with the abort code
+// and its meaning for an aborted SDO transfer).
 
 #include <cstdint>
 #include <optional>
@@ -23,6 +24,9 @@ using FoundBy = const QLoggingCategory& (*)();
 
 // Says `reason` once, as a warning in `foundBy`'s category, and keeps it for the call under way.
 void explainFailure(FoundBy foundBy, const std::string& reason);
+// Keeps the abort code of the call's aborted SDO transfer for its last error, on the calling
+// thread. Said nowhere: to a program reading objects an abort is an answer, not a failure.
+void noteSdoAbort(std::uint32_t abortCode);
 // The end of a call: a non-zero result becomes the slot's last error (with no slot, the reason is
 // forgotten). Success leaves the slot's last error as it was.
 void endCall(std::optional<std::uint8_t> slot, ResultCode result);

@@ -4,6 +4,7 @@
 
 #include "canopen/LittleEndian.h"
 #include "log/Categories.h"
+#include "platform/ostrel/LastError.h"
 
 namespace ostrel::library {
 
@@ -49,25 +50,31 @@ SdoOutcome outcomeOf(const SdoPeer& peer, const canopen::SdoResult& r) {
 
 const SdoOutcome kStopped{.code = ResultCode::BusUnavailable};
 
+// On the calling thread, where the call's last error is kept: the abort code goes with it.
+SdoOutcome abortNoted(SdoOutcome o) {
+  if (o.code == ResultCode::SdoAborted) noteSdoAbort(static_cast<std::uint32_t>(canopen::fromLittleEndian(o.data)));
+  return o;
+}
+
 }  // namespace
 
 SdoOutcome sdoUpload(RunningSlot& slot, std::uint8_t nodeId, std::uint16_t index, std::uint8_t sub) {
-  return slot.await(kStopped, [&](Master& master, std::function<void(SdoOutcome)> report) {
+  return abortNoted(slot.await(kStopped, [&](Master& master, std::function<void(SdoOutcome)> report) {
     master.sdoUpload(nodeId, index, sub,
                      [report = std::move(report), peer = SdoPeer{"upload", nodeId}](const canopen::SdoResult& r) {
                        report(outcomeOf(peer, r));
                      });
-  });
+  }));
 }
 
 SdoOutcome sdoDownload(RunningSlot& slot, std::uint8_t nodeId, std::uint16_t index, std::uint8_t sub,
                        std::vector<std::uint8_t> data) {
-  return slot.await(kStopped, [&](Master& master, std::function<void(SdoOutcome)> report) {
+  return abortNoted(slot.await(kStopped, [&](Master& master, std::function<void(SdoOutcome)> report) {
     master.sdoDownload(nodeId, index, sub, std::move(data),
                        [report = std::move(report), peer = SdoPeer{"download", nodeId}](const canopen::SdoResult& r) {
                          report(outcomeOf(peer, r));
                        });
-  });
+  }));
 }
 
 }  // namespace ostrel::library

@@ -150,14 +150,45 @@ TEST_P(ConsoleTest, AFailedCommandReportsItsCodeAndChangesNothing) {
   }
 }
 
+// The box stays as it was; behind it, on request, is the library's reason for the code, asked of
+// the slot the call went to, and nothing when the library keeps none for that code.
+TEST_P(ConsoleTest, AFailedCommandsBoxHasTheLibrarysReasonAsItsDetails) {
+  const std::string reason = "19: slot 3 has no bus (bound by --slot): nosuchplugin:can0: no Qt CAN plugin";
+  const struct {
+    const char* kept;
+    std::string lastError;
+    std::string details;
+  } cases[] = {
+      {"the reason for the code", reason, reason},
+      {"an older failure's reason", "8: the slot's master is not running", ""},
+      {"no reason", "", ""},
+  };
+  fixture.library.answerLastError(0, "19: slot 0 has no bus");  // another slot's
+  fixture.library.answer("Ostrel_MasterInit", OSTREL_BUS_UNAVAILABLE);
+  driver.pick(kSlotSelector, 3);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.kept);
+    fixture.library.answerLastError(3, c.lastError);
+    driver.click(kInitialMasterButton);
+    ASSERT_FALSE(driver.messageBoxes().empty());
+    const afx::MessageBoxRequest& box = driver.messageBoxes().back();
+    EXPECT_EQ(box.text, "Initial Error, = 19");
+    EXPECT_EQ(box.caption, "Error");
+    EXPECT_EQ(box.buttons(), std::vector<int>{IDOK});
+    EXPECT_EQ(box.details, c.details);
+  }
+}
+
 TEST_P(ConsoleTest, AFailedPortIsReportedOnceAndPassedOn) {
   fixture.driver.close();
   fixture.library.clearCalls();
   fixture.library.answerPort(-1);
+  fixture.library.answerLastError(0, "2: not a port uart_Open returned, or closed since");  // not about the port
   fixture.open();
   const std::vector<std::string> expected =
       program().openFailure.empty() ? std::vector<std::string>{} : std::vector<std::string>{program().openFailure};
   EXPECT_EQ(fixture.boxes(), expected);
+  for (const afx::MessageBoxRequest& box : driver.messageBoxes()) EXPECT_EQ(box.details, "");
   driver.click(kInitialMasterButton);
   ASSERT_GE(fixture.calls().size(), 2u);
   EXPECT_EQ(fixture.calls()[1].rfind("Ostrel_MasterInit(0, -1, ", 0), 0u) << fixture.calls()[1];

@@ -2,7 +2,9 @@
 // session — start at 10 kbit/s, add a simulated CiA 401 device, read its objects.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "console/testing/NetworkProgram.h"
 #include "dictfetch/DictFetchDlg.h"
@@ -59,6 +61,37 @@ TEST_F(DictFetchNetworkTest, AddingAnAbsentNodeSaysTheNodeDoesNotAnswer) {
   ASSERT_EQ(driver.messageBoxes().size(), 1u);
   EXPECT_EQ(driver.messageBoxes()[0].text, "AddNode Error, = 12");
   EXPECT_TRUE(driver.control(kAddNodeButton).visible());
+}
+
+// The box keeps its words; the reason is behind it, where an operator without a terminal sees it.
+// (In real time: a slot in virtual time takes no binding.)
+TEST(DictFetchBadBindingTest, InitialMasterHasTheBindingsReasonBehindItsBox) {
+  ASSERT_EQ(Ostrel_SlotBind(0, "nosuchplugin:can0"), OSTREL_OK);
+  std::optional<console::testing::OpenedProgram<CDictFetchDlg>> program(std::in_place);
+  program->driver.click(console::kInitialMasterButton);
+  const std::vector<afx::MessageBoxRequest> boxes = program->driver.messageBoxes();
+  console::testing::endRun(program);
+  ASSERT_EQ(Ostrel_SlotBind(0, nullptr), OSTREL_OK);
+
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].text, "Initial Error, = 19");
+  EXPECT_EQ(boxes[0].caption, "Error");
+  EXPECT_TRUE(
+      boxes[0].details.starts_with("19: slot 0 has no bus (bound by --slot): nosuchplugin:can0: no Qt CAN plugin"))
+      << boxes[0].details;
+}
+
+// An abort is a read's outcome here, a line and no box: the library's last error still names it.
+TEST_F(DictFetchNetworkTest, AReadAbortedByTheNodeLeavesItsCodeAndMeaningWithTheLibrary) {
+  driver.click(console::kInitialMasterButton);
+  driver.pick(console::kNodeSelector, 2);
+  driver.click(kAddNodeButton);
+  EXPECT_EQ(read("5FFF", "00"), "5FFF-00: 00 00 02 06 : Read Abort");
+  EXPECT_TRUE(driver.messageBoxes().empty());
+  char text[256] = {};
+  ASSERT_EQ(Ostrel_LastErrorText(0, text, sizeof text), OSTREL_OK);
+  EXPECT_EQ(std::string(text),
+            "25: the SDO transfer was aborted: 0x06020000 object does not exist in the object dictionary");
 }
 
 }  // namespace

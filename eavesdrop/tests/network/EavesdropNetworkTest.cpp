@@ -2,6 +2,8 @@
 // device that the network's plant master drives, and seeing its EMCY when it faults.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "can/Frame.h"
@@ -82,6 +84,21 @@ TEST_F(EavesdropNetworkTest, LoadEdsTakesTheNodesPdosFromOurFileAndAnotherTools)
     EXPECT_NE(lineStarting("TxPDO 183 : "), "") << f.file;
     driver.click(kRemoveNodeButton);
   }
+}
+
+// The box keeps its words; the reader's reason, with the file and its line, is behind it.
+TEST_F(EavesdropNetworkTest, AFileThatIsNoEdsHasTheReadersReasonBehindItsBox) {
+  const std::filesystem::path path = ::testing::TempDir() + "eavesdrop-not-an-eds.eds";
+  std::ofstream(path) << "[FileInfo]\nthis line is no key and value\n";
+  driver.click(console::kInitialMasterButton);
+  driver.onFileDialog([&path](const afx::FileDialogRequest&) { return path.string(); });
+  driver.click(kLoadEdsButton);
+  std::filesystem::remove(path);
+  ASSERT_EQ(driver.messageBoxes().size(), 1u);
+  const afx::MessageBoxRequest& box = driver.messageBoxes()[0];
+  EXPECT_EQ(box.text, "EDS File Load Error = 17");
+  EXPECT_EQ(box.caption, "Error");
+  EXPECT_EQ(box.details, "17: Ostrel_NodeAddWithEds: " + path.string() + ": line 2: expected key=value");
 }
 
 }  // namespace

@@ -50,5 +50,21 @@ TEST_F(MetronomeNetworkTest, SendSyncMakesTheSynchronousPdosFlowAndCountsDown) {
   EXPECT_EQ(lines[0], "SYNC: 80 , Timer: 100 , Times: 14");  // the first at once, then one every 100 ms
 }
 
+// The node refuses a SYNC COB-ID that CiA 301 keeps for another service: the box says 25, and the
+// abort code with its meaning is behind it.
+TEST_F(MetronomeNetworkTest, ARefusedSyncIdHasTheAbortBehindItsBox) {
+  driver.click(console::kInitialMasterButton);
+  driver.pick(console::kNodeSelector, 2);
+  driver.click(kAddNodeButton);
+  program.retype(kSyncIdEdit, "1");
+  driver.click(kChangeSyncIdButton);
+  ASSERT_EQ(driver.messageBoxes().size(), 1u);
+  const afx::MessageBoxRequest& box = driver.messageBoxes()[0];
+  EXPECT_EQ(box.text, "ChangeSYNCID Error, = 25");
+  EXPECT_EQ(box.caption, "Error");
+  EXPECT_EQ(box.details, "25: the SDO transfer was aborted: 0x06090030 invalid value for parameter");
+  EXPECT_EQ(driver.control(kSyncIdEdit).text(), "80");  // read back
+}
+
 }  // namespace
 }  // namespace ostrel::metronome

@@ -54,6 +54,7 @@ int QtWindowSystem::messageBox(const DialogWindow* owner, const MessageBoxReques
   QMessageBox box(ownerWidget(owner));
   box.setWindowTitle(toQString(request.caption));
   box.setText(toQString(request.text));
+  box.setDetailedText(toQString(request.details));  // empty: no "Show Details..." button
   for (const int id : ids) box.addButton(buttonFor(id));
   box.exec();
   // A box closed without a button (Escape on a box with no Cancel) answers with its last one.

@@ -85,7 +85,8 @@ class Driver : private WindowSystem {
   // Whether the program shows the wait cursor (WaitCursor.h) at this moment.
   bool waitCursor() const { return waitCursor_; }
 
-  // Boxes and file dialogs, in the order they opened.
+  // Boxes (each as the program asked for it, its details included) and file dialogs, in the order
+  // they opened.
   void onMessageBox(MessageBoxAnswer answer) { boxAnswer_ = std::move(answer); }
   const std::vector<MessageBoxRequest>& messageBoxes() const { return boxes_; }
   void onFileDialog(FileDialogAnswer answer) { fileAnswer_ = std::move(answer); }

@@ -1,7 +1,9 @@
 // SDO reads and writes through the C operations against a device of ours: the data or the abort
 // code in the caller's buffer and never a byte past it, our own timeout, and the SYNC COB-ID of
-// object 0x1005 changed in its CAN-ID bits only.
+// object 0x1005 changed in its CAN-ID bits only, and the last error naming an abort's code.
 #include <algorithm>
+#include <functional>
+#include <string>
 
 #include "platform/ostrel/tests/VirtualSlot.h"
 
@@ -103,6 +105,44 @@ TEST_F(Sdo, AWriteIsConfirmedWithAnEmptyReplyOrAbortedWithTheCode) {
   EXPECT_EQ(std::vector<std::uint8_t>(reply_.begin(), reply_.begin() + 4),
             (std::vector<std::uint8_t>{0x02, 0x00, 0x01, 0x06}));
   EXPECT_EQ(reply_[4], kGuard);
+}
+
+TEST_F(Sdo, TheLastErrorOfAnAbortNamesItsCodeAndMeaning) {
+  device_->od.setWriteHook(0x1017, [](std::uint8_t, std::span<const std::uint8_t>) {
+    return static_cast<canopen::SdoAbort>(0x0BADC0DE);  // a vendor's own
+  });
+  const auto lastError = [] {
+    char text[256] = {};
+    EXPECT_EQ(Ostrel_LastErrorText(kSlot, text, sizeof text), kOk);
+    return std::string(text);
+  };
+  const struct {
+    const char* call;
+    std::function<std::uint16_t()> run;
+    std::string text;
+  } cases[] = {
+      {"a read of no object", [this] { return read(0x3000); },
+       "25: the SDO transfer was aborted: 0x06020000 object does not exist in the object dictionary"},
+      {"a write of a read-only object", [this] { return write(0x1000, {1}); },
+       "25: the SDO transfer was aborted: 0x06010002 attempt to write a read only object"},
+      {"a code CiA 301 does not define",
+       [this] {
+         return write(0x1017, {0xF4, 0x01});
+       },
+       "25: the SDO transfer was aborted: 0x0BADC0DE unknown abort code"},
+      // Our own client's abort ends with another code: its meaning says it all.
+      {"too large an object", [this] { return read(0x2000); },
+       "21: the data would not fit the caller's buffer (the transfer was aborted)"},
+      {"an absent node", [this] { return read(0x1000, 9); },
+       "18: the node did not answer in time (the transfer was aborted)"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.call);
+    EXPECT_NE(c.run(), kOk);
+    EXPECT_EQ(lastError(), c.text);
+    ASSERT_EQ(read(0x1000), kOk);  // success keeps the last error
+    EXPECT_EQ(lastError(), c.text);
+  }
 }
 
 TEST_F(Sdo, TheSyncCobIdChangesInItsCanIdBitsOnly) {
