@@ -49,14 +49,17 @@ bool DialogInput::selectText(int id, TextRange range) {
 }
 
 bool DialogInput::type(int id, char32_t character) {
+  Control* control = typeInto(id, character);
+  if (control) edited(*control);
+  return control != nullptr;
+}
+
+Control* DialogInput::typeInto(int id, char32_t character) {
   Control* control = reachableControl(id);
-  if (!control) return false;
+  if (!control) return nullptr;
   window_.setFocus(*control);
-  if (!swallowed(*control, WM_CHAR, character)) {
-    control->typeCharacter(character);
-    edited(*control);
-  }
-  return true;
+  if (!swallowed(*control, WM_CHAR, character)) control->typeCharacter(character);
+  return control;
 }
 
 bool DialogInput::paste(int id, std::string_view text) {
@@ -84,10 +87,15 @@ bool DialogInput::setText(int id, std::string_view text) {
                after.size() - head);
   if (!selectText(id, {head, before.size() - tail})) return false;
   const std::u32string_view added = std::u32string_view(after).substr(head, after.size() - head - tail);
-  if (added.empty()) return head == before.size() - tail || type(id, EditModel::kBackspace);
-  for (const char32_t character : added)
-    if (!type(id, character)) return false;
-  return true;
+  if (added.empty() && head == before.size() - tail) return true;
+  // A combo box hears of the text once it is all in: no entry a part of it names gets chosen.
+  bool reached = true;
+  if (added.empty())
+    reached = typeInto(id, EditModel::kBackspace) != nullptr;
+  else
+    for (const char32_t character : added) reached = reached && typeInto(id, character) != nullptr;
+  edited(*control);
+  return reached;
 }
 
 std::optional<std::string> DialogInput::copy(int id) { return takeSelection(id, kCopyCharacter, false); }
@@ -122,6 +130,7 @@ bool DialogInput::focus(int id) {
   Control* control = reachableControl(id);
   if (!control) return false;
   window_.setFocus(*control);
+  control->selectText({0, EditModel::kNoLimit});
   return true;
 }
 

@@ -33,7 +33,8 @@
 //   text, a middle-click paste in a realisation's widget) goes in as typed: the part that
 //   differs from the field's text is selected, then each new character is typed through
 //   PreTranslateMessage (or backspace, when the part is only removed), so a character the
-//   dialog refuses when typed is refused here too.
+//   dialog refuses when typed is refused here too. A combo box takes the entry the whole text
+//   names, not one a part of it names on the way.
 // - The Delete key in an edit field is WM_KEYDOWN VK_DELETE to the control through
 //   PreTranslateMessage; then the selection, or the character after the caret, goes.
 // - Enter and Escape are WM_KEYDOWN to the focused control (or to the dialog) through
@@ -73,8 +74,8 @@ class DialogInput {
   std::optional<std::string> copy(int id);
   std::optional<std::string> cut(int id);
   bool pressDelete(int id);
-  // The focus moved to the control by other means than a click (Tab, in a realisation whose
-  // widgets move it themselves).
+  // The focus moved to the control by Tab (in a realisation whose widgets move it themselves):
+  // an edit field's text is selected whole, as the dialog manager does.
   bool focus(int id);
   bool key(WPARAM virtualKey);
   bool close();
@@ -87,6 +88,9 @@ class DialogInput {
   Control* reachableControl(int id) const;
   void activate(Control& control);
   bool swallowed(Window& target, UINT message, WPARAM wParam);
+  // A typed character without telling a combo box of it; the control, or null when the input did
+  // not reach it.
+  Control* typeInto(int id, char32_t character);
   void edited(Control& control);
   std::optional<std::string> takeSelection(int id, char32_t character, bool remove);
   void notify(const Control& control, UINT notification);

@@ -157,7 +157,7 @@ bool Control::selectNamedEntry() {
   if (!edit_ || !list_) return false;
   const int named = list_->find(edit_->text());
   const int entry = named >= 0 ? named : chosen_;
-  if (entry < 0 || entry == list_->selection()) return false;
+  if (entry == list_->selection()) return false;
   list_->select(entry);
   changed(Aspect::Selection);
   return true;

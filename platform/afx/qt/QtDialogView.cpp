@@ -157,6 +157,9 @@ void QtDialogView::mirrorControl(const Control& control, QWidget& widget, std::o
 
 void QtDialogView::editedOutside(const Control& control, QWidget& widget, const QString& text) {
   if (mirroring_ || text == toQString(control.text())) return;
+  // The combo box showing another entry of its own (arrow keys, the wheel, its list): the pick it
+  // reports next is the input, not the text it put in its field first.
+  if (auto* combo = qobject_cast<QComboBox*>(&widget); combo && combo->currentIndex() != control.selection()) return;
   DialogInput(window_).setText(control.id(), text.toStdString());
   mirrorControl(control, widget);
 }
@@ -197,9 +200,11 @@ void QtDialogView::changed(const Window& window, Aspect aspect) {
     return;
   }
   if (aspect == Aspect::Visible) {
-    // Showing or hiding one control may cover or uncover others.
-    for (const std::unique_ptr<Control>& control : window_.controls())
-      mirrorControl(*control, *widget(*control), Aspect::Visible);
+    // Showing or hiding one control may cover or uncover others. Those uncovered show first, so
+    // the focus of a button hidden goes on to the one it uncovered, next in tab order.
+    for (const bool shown : {true, false})
+      for (const std::unique_ptr<Control>& control : window_.controls())
+        if (window_.showing(*control) == shown) mirrorControl(*control, *widget(*control), Aspect::Visible);
     return;
   }
   const auto found = widgets_.find(&window);

@@ -56,6 +56,9 @@ TEST_F(ComboText, TextSetWholeIsTyped) {
   ASSERT_TRUE(driver.setText(kNode, "7"));
   EXPECT_EQ(driver.control(kNode).selection(), 6);
   EXPECT_EQ(dialog.events, (Events{"node 6"}));
+  // "1" on the way to "10" names an entry of its own: the program hears only of the last.
+  ASSERT_TRUE(driver.setText(kNode, "10"));
+  EXPECT_EQ(dialog.events, (Events{"node 6", "node 9"}));
 
   dialog.typed.clear();
   dialog.m_code.SetWindowText("1234");

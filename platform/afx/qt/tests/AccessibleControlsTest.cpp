@@ -90,9 +90,13 @@ TEST_F(AccessibleControls, ACoveredControlIsNotShowingAndTakesNoFocus) {
     EXPECT_TRUE(window->reachable(*focused)) << focused->id();
   }
 
-  dialog.m_start.ShowWindow(SW_HIDE);
+  // Start pressed from the keyboard hides itself: the focus goes on to Stop, now uncovered.
+  widget(kStart).setFocus();
+  QTest::keyClick(&widget(kStart), Qt::Key_Space);
+  EXPECT_EQ(dialog.events.back(), "start");
   EXPECT_TRUE(widget(kStop).isVisible());
   EXPECT_FALSE(interfaceOf(widget(kStop)).state().invisible);
+  EXPECT_TRUE(widget(kStop).hasFocus());
   dialog.m_start.ShowWindow(SW_SHOW);
   EXPECT_FALSE(widget(kStop).isVisible());
 }

@@ -62,29 +62,56 @@ TEST_F(KeyInput, AComboBoxsEditFieldCountsAsTheComboBox) {
   EXPECT_EQ(window->control(kSlot)->selection(), 0);
 }
 
-// The core follows the focus that Tab moves: a combo box's field shows its entry once the focus
-// leaves it, and text typed that names none is refused.
-TEST_F(KeyInput, AComboBoxsFieldShowsItsEntryOnceTabMovesTheFocusOn) {
+// The core follows the focus that Tab moves: the field Tab enters has its text selected whole, so
+// what is typed replaces it; the field Tab leaves shows its entry again, and text typed that names
+// none is refused.
+TEST_F(KeyInput, TabSelectsAFieldsTextAndLeavingAComboBoxsFieldShowsItsEntry) {
   auto& node = static_cast<QComboBox&>(widget(kNode));
   QLineEdit* field = node.lineEdit();
   QApplication::setActiveWindow(&view->dialog());
-  field->setFocus();
-  field->selectAll();
-  typeText(*field, "5");
-  EXPECT_EQ(window->control(kNode)->selection(), 4);
-  EXPECT_EQ(node.currentIndex(), 4);
-  EXPECT_EQ(dialog.events, std::vector<std::string>{"node 4"});
+  static_cast<QComboBox&>(widget(kRate)).lineEdit()->setFocus();
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+  ASSERT_TRUE(field->hasFocus());
+  typeText(*field, "42");
+  EXPECT_EQ(window->control(kNode)->selection(), 41);
+  EXPECT_EQ(node.currentIndex(), 41);
+  EXPECT_EQ(dialog.events, (std::vector<std::string>{"node 3", "node 41"}));
   QTest::keyClick(field, Qt::Key_Tab);
   EXPECT_FALSE(field->hasFocus());
-  EXPECT_EQ(field->text(), "    5");
+  EXPECT_EQ(field->text(), "  42");
 
-  // "5q" names nothing: the entry before the typing began comes back.
-  field->setFocus();
+  // "42q" names nothing: the entry from before the typing comes back.
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, Qt::ShiftModifier);
+  ASSERT_TRUE(field->hasFocus());
+  field->end(false);
   typeText(*field, "q");
-  EXPECT_EQ(field->text(), "    5q");
+  EXPECT_EQ(field->text(), "  42q");
   QTest::keyClick(field, Qt::Key_Tab);
-  EXPECT_EQ(field->text(), "    5");
-  EXPECT_EQ(window->control(kNode)->selection(), 4);
+  EXPECT_EQ(field->text(), "  42");
+  EXPECT_EQ(window->control(kNode)->selection(), 41);
+
+  auto& code = static_cast<QLineEdit&>(widget(kCode));
+  code.setFocus();
+  QTest::keyClick(&code, Qt::Key_Tab, Qt::ShiftModifier);
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+  ASSERT_TRUE(code.hasFocus());
+  typeText(code, "9");
+  EXPECT_EQ(window->control(kCode)->text(), "9");
+}
+
+// The combo box's own change of entry (arrow keys, its list) is a pick: the program hears of the
+// entry once, and its filter sees no characters of the entry's text.
+TEST_F(KeyInput, AComboBoxsOwnChangeOfEntryIsOnePick) {
+  auto& node = static_cast<QComboBox&>(widget(kNode));
+  QApplication::setActiveWindow(&view->dialog());
+  dialog.m_node.SetCurSel(8);
+  node.lineEdit()->setFocus();
+  dialog.typed.clear();
+  QTest::keyClick(node.lineEdit(), Qt::Key_Down);
+  EXPECT_EQ(window->control(kNode)->selection(), 9);
+  EXPECT_EQ(node.lineEdit()->text(), "  10");
+  EXPECT_EQ(dialog.events, std::vector<std::string>{"node 9"});
+  EXPECT_TRUE(dialog.typed.empty());
 }
 
 TEST_F(KeyInput, APasteIsCutToTheLimit) {

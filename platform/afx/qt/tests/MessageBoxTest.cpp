@@ -31,7 +31,8 @@ ShownBox showBox(LPCTSTR details, UINT type) {
     for (QWidget* top : QApplication::topLevelWidgets())
       if (auto* box = qobject_cast<QMessageBox*>(top); box && box->isVisible()) {
         bool extra = false;
-        for (QAbstractButton* button : box->buttons()) extra = extra || box->standardButton(button) == QMessageBox::NoButton;
+        for (QAbstractButton* button : box->buttons())
+          extra = extra || box->standardButton(button) == QMessageBox::NoButton;
         shown = ShownBox{box->text(), box->windowTitle(), box->detailedText(), box->standardButtons(), extra};
         QTest::keyClick(box, Qt::Key_Escape);
       }
