@@ -6,8 +6,10 @@
 #include <poll.h>
 #include <pthread.h>
 #include <sys/eventfd.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <csignal>
@@ -22,17 +24,21 @@ namespace ostrel::library {
 
 namespace {
 
-sigset_t sigpipeOnly() {
+// What a write raises at the writing thread: SIGPIPE for a FIFO without reader, SIGXFSZ for a file
+// at the file-size limit (ulimit -f). The writer keeps them blocked, so they stay pending there
+// until taken here, and never reach the process.
+sigset_t writeSignals() {
   sigset_t set;
   sigemptyset(&set);
   sigaddset(&set, SIGPIPE);
+  sigaddset(&set, SIGXFSZ);
   return set;
 }
 
-// A write to a FIFO without reader raises SIGPIPE at the writing thread. The writer keeps it
-// blocked, so it stays pending there until taken here, and never reaches the process.
-void takePendingSigpipe() {
-  const sigset_t set = sigpipeOnly();
+void takePending(int signal) {
+  sigset_t set;
+  sigemptyset(&set);
+  sigaddset(&set, signal);
   const timespec now{};
   while (sigtimedwait(&set, nullptr, &now) < 0 && errno == EINTR) {
   }
@@ -106,7 +112,8 @@ void FrameTrace::record(std::chrono::microseconds at, std::uint8_t slot, const c
   {
     const std::lock_guard lock(mutex_);
     if (pending_.size() >= kQueueDepth) {
-      firstDrop = counters_.dropped++ == 0;
+      firstDrop = queueOverflows_++ == 0;
+      ++counters_.dropped;
     } else {
       pending_.push_back({at, slot, frame});
       ++accepted_;
@@ -130,40 +137,46 @@ FrameTrace::Counters FrameTrace::counters() const {
 }
 
 void FrameTrace::writeLoop() {
-  const sigset_t pipe = sigpipeOnly();
-  pthread_sigmask(SIG_BLOCK, &pipe, nullptr);
+  const sigset_t held = writeSignals();
+  pthread_sigmask(SIG_BLOCK, &held, nullptr);
 
   std::vector<Entry> batch;
   batch.reserve(kQueueDepth);
   std::string chunk;
   chunk.reserve(PIPE_BUF);
   for (bool stopping = false; !stopping;) {
-    bool dropped = false;
+    bool overflowed = false;
     {
       std::unique_lock lock(mutex_);
       queued_.wait(lock, [&] { return !pending_.empty() || stopping_; });
       batch.swap(pending_);
       stopping = stopping_;
-      dropped = counters_.dropped > 0;
+      overflowed = queueOverflows_ > 0;
     }
-    if (dropped) complain("lines dropped: the file does not take them as fast as the bus makes them");
+    if (overflowed) complain("lines dropped: the file does not take them as fast as the bus makes them");
 
     Counters done;
-    std::uint64_t linesInChunk = 0;
+    std::vector<std::size_t> ends;  // of the chunk's records
+    // False when a record was lost: a pcapng trace then begins a new section, since the lost
+    // blocks may have held the headers.
     const auto writeOut = [&] {
-      const bool written = writeChunk(chunk, stopping);
-      (written ? done.written : done.dropped) += linesInChunk;
-      if (!written && pcapng_) pcapng_->restart();  // the lost blocks may have held the headers
+      const std::size_t whole = writeChunk(chunk, ends, stopping);
+      done.written += whole;
+      done.dropped += ends.size() - whole;
+      const bool all = whole == ends.size();
+      if (!all && pcapng_) pcapng_->restart();
       chunk.clear();
-      linesInChunk = 0;
+      ends.clear();
+      return all;
     };
     for (const Entry& e : batch) {
-      const std::string text = encode(e);
-      if (chunk.size() + text.size() > PIPE_BUF) writeOut();
+      std::string text = encode(e);
+      // Encoded again after a loss, so that it carries the new section's headers.
+      if (chunk.size() + text.size() > PIPE_BUF && !writeOut() && pcapng_) text = encode(e);
       chunk += text;
-      ++linesInChunk;
+      ends.push_back(chunk.size());
     }
-    if (linesInChunk > 0) writeOut();
+    if (!ends.empty()) writeOut();
     {
       const std::lock_guard lock(mutex_);
       counters_.written += done.written;
@@ -175,9 +188,9 @@ void FrameTrace::writeLoop() {
   }
 }
 
-bool FrameTrace::writeChunk(const std::string& chunk, bool stopping) {
-  for (std::size_t offset = 0; offset < chunk.size();) {
-    if (fd_ < 0) return false;
+std::size_t FrameTrace::writeChunk(const std::string& chunk, const std::vector<std::size_t>& ends, bool stopping) {
+  std::size_t offset = 0;
+  while (offset < chunk.size() && fd_ >= 0) {
     const ssize_t n = ::write(fd_, chunk.data() + offset, chunk.size() - offset);
     if (n >= 0) {
       offset += static_cast<std::size_t>(n);  // a regular file may take part of it when nearly full
@@ -185,18 +198,50 @@ bool FrameTrace::writeChunk(const std::string& chunk, bool stopping) {
     } else if (errno == EAGAIN) {
       if (stopping || !waitWritable()) {
         complain("lines dropped: its reader does not read");
-        return false;
+        break;
       }
     } else if (errno == EPIPE) {
-      takePendingSigpipe();
+      takePending(SIGPIPE);
       giveUp("its reader has gone; tracing stops");
-      return false;
+      break;
     } else {
-      complain(std::string("cannot be written: ") + std::strerror(errno) + "; lines dropped");
-      return false;
+      if (errno == EFBIG) takePending(SIGXFSZ);
+      stopRecording(std::strerror(errno));
+      break;
     }
   }
-  return true;
+  const auto whole = static_cast<std::size_t>(std::upper_bound(ends.begin(), ends.end(), offset) - ends.begin());
+  if (whole < ends.size()) {
+    cutBack(offset - (whole == 0 ? 0 : ends[whole - 1]));
+    droppedWhileStopped_ += ends.size() - whole;
+  } else {
+    resumeRecording();
+  }
+  return whole;
+}
+
+void FrameTrace::cutBack(std::size_t bytes) {
+  if (bytes == 0 || fd_ < 0) return;
+  // Appending leaves the offset at the end of what this trace wrote; a record another writer
+  // appended after it meanwhile stays, and the part before it with it.
+  const off_t end = ::lseek(fd_, 0, SEEK_CUR);
+  struct stat info {};
+  if (end < 0 || ::fstat(fd_, &info) != 0 || info.st_size != end) return;
+  if (::ftruncate(fd_, end - static_cast<off_t>(bytes)) != 0)
+    complain(std::string("a record cut short cannot be removed: ") + std::strerror(errno));
+}
+
+void FrameTrace::stopRecording(const char* why) {
+  if (std::exchange(stopped_, true)) return;
+  droppedWhileStopped_ = 0;
+  qCWarning(lcLibrary, "frame trace %s: recording stops: %s; frames are dropped whole until the file takes them again",
+            path_.c_str(), why);
+}
+
+void FrameTrace::resumeRecording() {
+  if (!std::exchange(stopped_, false)) return;
+  qCWarning(lcLibrary, "frame trace %s: recording resumes after %llu frames dropped", path_.c_str(),
+            static_cast<unsigned long long>(droppedWhileStopped_));
 }
 
 // Until the file takes more (true) or the trace stops (false). Says once that lines are being

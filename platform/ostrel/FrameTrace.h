@@ -7,13 +7,19 @@
 // of the trace's own formats and writes the lines. The file is opened and written without
 // blocking, so a FIFO with no reader, or one whose reader stalls, costs the bus nothing: what
 // does not fit in the queue is dropped and counted. A reader that goes away ends the trace
-// without a SIGPIPE reaching the process (the process's signal disposition is left as it is).
-// The first time the trace cannot be written, one line on standard error says why.
+// without a SIGPIPE reaching the process, and a file at the file-size limit stops it without a
+// SIGXFSZ (the process's signal disposition is left as it is). The first time the trace cannot be
+// written, one line on standard error says why.
+//
+// The file only ever holds whole records (lines or pcapng packets). A file that fills up (a full
+// disk, the file-size limit) takes part of a write at most: that part is cut off again, the
+// frames that did not fit are dropped and counted, and the trace says once that recording stops
+// and once that it resumes when the file takes records again.
 //
 // Each write holds whole lines (or blocks) and at most PIPE_BUF bytes, so slots tracing to the
 // same file or FIFO never interleave within a line. The slots of one process share one trace per
 // file (fromEnvironment), which keeps a pcapng file one section with an interface per slot; when a
-// write of blocks fails, the next begins a new section so that the file still reads.
+// record is lost, the next begins a new section so that the file still reads.
 
 #include <chrono>
 #include <condition_variable>
@@ -38,7 +44,7 @@ class FrameTrace {
 
   struct Counters {
     std::uint64_t written = 0;  // frames the file took
-    std::uint64_t dropped = 0;  // frames lost: queue full, write error, reader gone
+    std::uint64_t dropped = 0;  // frames lost: queue full, file full, write error, reader gone
   };
 
   // The trace of the file OSTREL_TRACE names, shared with the other slots tracing to it now;
@@ -74,8 +80,12 @@ class FrameTrace {
   FrameTrace(std::string path, int fd, int wake);
   std::string encode(const Entry& entry);  // writer thread
   void writeLoop();
-  // Writer thread. False when the file cannot take the chunk (its lines are then dropped).
-  bool writeChunk(const std::string& chunk, bool stopping);
+  // Writer thread. How many of the chunk's records, which end at `ends`, the file took whole; the
+  // rest are dropped, and a record it took in part is cut off again.
+  std::size_t writeChunk(const std::string& chunk, const std::vector<std::size_t>& ends, bool stopping);
+  void cutBack(std::size_t bytes);
+  void stopRecording(const char* why);
+  void resumeRecording();
   bool waitWritable();
   void giveUp(const std::string& why);
   void complain(const std::string& why);
@@ -84,17 +94,20 @@ class FrameTrace {
   int fd_;                                   // -1 once the trace has ended (reader gone); writer thread only
   const int wake_;                           // eventfd: interrupts the writer's wait for a writable file at stop
   bool complained_ = false;                  // writer thread only
+  bool stopped_ = false;                     // writer thread only: the file takes no records (full)
+  std::uint64_t droppedWhileStopped_ = 0;    // writer thread only
   std::optional<can::PcapngWriter> pcapng_;  // writer thread only; empty for a candump log
 
   mutable std::mutex mutex_;
-  std::condition_variable queued_;  // the writer waits for entries or the stop
-  std::condition_variable done_;    // flush() waits for the writer
-  std::vector<Entry> pending_;      // guarded by mutex_
-  bool stopping_ = false;           // guarded by mutex_
-  std::uint64_t accepted_ = 0;      // guarded by mutex_: entries queued so far
-  std::uint64_t finished_ = 0;      // guarded by mutex_: of those, written or dropped
-  Counters counters_;               // guarded by mutex_
-  std::thread writer_;              // last: starts once the rest is there
+  std::condition_variable queued_;    // the writer waits for entries or the stop
+  std::condition_variable done_;      // flush() waits for the writer
+  std::vector<Entry> pending_;        // guarded by mutex_
+  bool stopping_ = false;             // guarded by mutex_
+  std::uint64_t accepted_ = 0;        // guarded by mutex_: entries queued so far
+  std::uint64_t finished_ = 0;        // guarded by mutex_: of those, written or dropped
+  std::uint64_t queueOverflows_ = 0;  // guarded by mutex_: frames record() dropped
+  Counters counters_;                 // guarded by mutex_
+  std::thread writer_;                // last: starts once the rest is there
 };
 
 }  // namespace ostrel::library

@@ -1,10 +1,11 @@
 // The frame trace against the files that would hang, slow or kill bus work: a FIFO with no
-// reader, a reader that stops reading, a reader that goes away; and lines from several threads
-// and slots that must stay whole.
+// reader, a reader that stops reading, a reader that goes away, a file that fills up; and lines
+// from several threads and slots that must stay whole.
 #include "platform/ostrel/FrameTrace.h"
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -17,6 +18,7 @@
 #include <thread>
 #include <vector>
 
+#include "can/TraceFile.h"
 #include "platform/ostrel/tests/TraceFifo.h"
 
 namespace ostrel::library {
@@ -154,6 +156,76 @@ TEST_F(TraceToFifo, AReaderThatGoesAwayEndsTheTraceWithoutSigpipe) {
   EXPECT_TRUE(watch.handlerStillInstalled()) << "the process's SIGPIPE disposition was changed";
   ASSERT_EQ(said.size(), 1u);
   EXPECT_NE(said[0].find("reader has gone"), std::string::npos) << said[0];
+}
+
+// A file-size limit (ulimit -f) while it lives: the file takes a write in part up to the limit, then
+// refuses with EFBIG, as a file system that fills up does with ENOSPC. SIGXFSZ keeps its default
+// action, which kills the process: the trace's writer must hold it.
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(rlim_t bytes) {
+    ::getrlimit(RLIMIT_FSIZE, &previous_);
+    rlimit limited = previous_;
+    limited.rlim_cur = bytes;
+    set_ = ::setrlimit(RLIMIT_FSIZE, &limited) == 0;
+  }
+  ~FileSizeLimit() { ::setrlimit(RLIMIT_FSIZE, &previous_); }
+  FileSizeLimit(const FileSizeLimit&) = delete;
+  FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+  bool set() const { return set_; }
+
+ private:
+  rlimit previous_{};
+  bool set_ = false;
+};
+
+// Frame i of a run: its data says which it was.
+can::RecordedFrame numbered(std::uint16_t i) {
+  const std::uint8_t data[]{static_cast<std::uint8_t>(i >> 8), static_cast<std::uint8_t>(i & 0xFF)};
+  return {std::chrono::microseconds(1'000'000 + i), *can::Frame::make(0x181, data)};
+}
+
+TEST(FrameTrace, AFullFileKeepsWholeRecordsOnlyAndSaysWhenRecordingStopsAndResumes) {
+  for (const char* format : {".log", ".pcapng"}) {
+    const std::filesystem::path path =
+        std::filesystem::temp_directory_path() / ("ostrel-trace-full-" + std::to_string(::getpid()) + format);
+    std::filesystem::remove(path);
+    ::testing::internal::CaptureStderr();
+    auto trace = FrameTrace::open(path);
+    ASSERT_NE(trace, nullptr);
+    constexpr std::uint16_t kWhileFull = 400, kAfter = 10;  // several writes fail
+    std::uint64_t keptWhileFull = 0;
+    {
+      // Room for a few dozen records, the last of them cut in either format.
+      const FileSizeLimit limit(1010);
+      ASSERT_TRUE(limit.set());
+      for (std::uint16_t i = 0; i < kWhileFull; ++i) trace->record(numbered(i).at, 0, numbered(i).frame);
+      ASSERT_TRUE(trace->flush(kGuard));
+      keptWhileFull = trace->counters().written;
+    }
+    // Room again: recording goes on after the last whole record.
+    for (std::uint16_t i = kWhileFull; i < kWhileFull + kAfter; ++i)
+      trace->record(numbered(i).at, 0, numbered(i).frame);
+    ASSERT_TRUE(trace->flush(kGuard));
+    const FrameTrace::Counters counters = trace->counters();
+    trace.reset();
+    const auto said = complaints(::testing::internal::GetCapturedStderr());
+
+    EXPECT_GT(keptWhileFull, 0u) << format;
+    EXPECT_LT(keptWhileFull, kWhileFull) << format;
+    EXPECT_EQ(counters.written, keptWhileFull + kAfter) << format;
+    EXPECT_EQ(counters.dropped, kWhileFull - keptWhileFull) << format;
+    std::vector<can::RecordedFrame> expected;
+    for (std::uint16_t i = 0; i < keptWhileFull; ++i) expected.push_back(numbered(i));
+    for (std::uint16_t i = kWhileFull; i < kWhileFull + kAfter; ++i) expected.push_back(numbered(i));
+    const can::TraceReading read = can::readTraceFile(path);
+    EXPECT_TRUE(read.ok()) << format << ": " << read.error;
+    EXPECT_EQ(read.frames, expected) << format;
+    ASSERT_EQ(said.size(), 2u) << format << "\n" << ::testing::PrintToString(said);
+    EXPECT_NE(said[0].find("recording stops: File too large"), std::string::npos) << said[0];
+    EXPECT_NE(said[1].find("recording resumes"), std::string::npos) << said[1];
+    std::filesystem::remove(path);
+  }
 }
 
 // Two slots' traces on one file, each fed by several threads at once.
