@@ -5,6 +5,7 @@
 #include <charconv>
 #include <cstdint>
 #include <optional>
+#include <utility>
 
 namespace ostrel::can {
 
@@ -63,26 +64,46 @@ std::optional<RecordedFrame> parseLine(std::string_view line, std::string& why) 
   return RecordedFrame{*at, *frame};
 }
 
+class CandumpLogReader final : public TraceReader {
+ public:
+  CandumpLogReader(ByteStream stream, std::string name) : TraceReader(std::move(stream), std::move(name)) {}
+
+ private:
+  std::optional<RecordedFrame> read(std::string& error) override {
+    for (;;) {
+      const std::string_view window = stream().peek(kLongestCandumpLine + 1);
+      if (window.empty()) return std::nullopt;
+      ++lineNumber_;
+      const std::size_t end = window.find('\n');
+      if (end == std::string_view::npos && window.size() > kLongestCandumpLine) {
+        error = where() + "a line of more than " + std::to_string(kLongestCandumpLine) + " bytes";
+        return std::nullopt;
+      }
+      // A last line without its end is whole only where the file ends, not where reading failed.
+      if (end == std::string_view::npos && !stream().failure().empty()) return std::nullopt;
+      std::string_view line = window.substr(0, end);
+      stream().consume(line.size() + 1);
+      if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+      if (line.find_first_not_of(" \t") == std::string_view::npos) continue;
+      std::string why;
+      if (auto recorded = parseLine(line, why)) return recorded;
+      error = where() + why;
+      return std::nullopt;
+    }
+  }
+  std::string where() const { return name() + ":" + std::to_string(lineNumber_) + ": "; }
+
+  std::uint64_t lineNumber_ = 0;
+};
+
 }  // namespace
 
+std::unique_ptr<TraceReader> candumpLogReader(ByteStream stream, std::string name) {
+  return std::make_unique<CandumpLogReader>(std::move(stream), std::move(name));
+}
+
 TraceReading parseCandumpLog(std::string_view text, const std::string& name) {
-  TraceReading reading;
-  for (std::size_t lineNumber = 1; !text.empty(); ++lineNumber) {
-    const std::size_t end = text.find('\n');
-    std::string_view line = text.substr(0, end);
-    text = end == std::string_view::npos ? std::string_view{} : text.substr(end + 1);
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    if (line.find_first_not_of(" \t") == std::string_view::npos) continue;
-    std::string why;
-    const auto recorded = parseLine(line, why);
-    if (!recorded) {
-      reading.frames.clear();
-      reading.error = name + ":" + std::to_string(lineNumber) + ": " + why;
-      return reading;
-    }
-    reading.frames.push_back(*recorded);
-  }
-  return reading;
+  return readAll(*candumpLogReader(ByteStream::over(text), name));
 }
 
 }  // namespace ostrel::can

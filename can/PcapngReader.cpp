@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "can/PcapngWriter.h"
@@ -21,53 +22,55 @@ struct Interface {
   std::uint64_t ticksPerSecond = 1'000'000;  // if_tsresol; microseconds unless it says otherwise
 };
 
-class Reader {
+// Takes the file block by block; positions within a block count from the block's start.
+class Reader final : public TraceReader {
  public:
-  Reader(std::string_view bytes, const std::string& name) : bytes_(bytes), name_(name) {}
-
-  TraceReading read() {
-    TraceReading reading;
-    for (std::size_t offset = 0; offset < bytes_.size() && reading.ok();) {
-      const std::optional<std::size_t> length = blockAt(offset, reading.error);
-      if (!length) break;
-      readBlock(offset, *length, reading);
-      offset += *length;
-    }
-    if (!reading.ok()) reading.frames.clear();
-    return reading;
-  }
+  Reader(ByteStream stream, std::string name) : TraceReader(std::move(stream), std::move(name)) {}
 
  private:
-  std::uint16_t u16(std::size_t at) const {
-    const auto b0 = static_cast<std::uint8_t>(bytes_[at]), b1 = static_cast<std::uint8_t>(bytes_[at + 1]);
+  std::optional<RecordedFrame> read(std::string& error) override {
+    for (;;) {
+      const std::uint64_t offset = stream().offset();
+      if (stream().peek(1).empty()) return std::nullopt;
+      const std::optional<std::string_view> block = blockAt(offset, error);
+      if (!block) return std::nullopt;
+      std::optional<RecordedFrame> frame = readBlock(*block, offset, error);
+      stream().consume(block->size());
+      if (frame || !error.empty()) return frame;
+    }
+  }
+
+  std::uint16_t u16(std::string_view bytes, std::size_t at) const {
+    const auto b0 = static_cast<std::uint8_t>(bytes[at]), b1 = static_cast<std::uint8_t>(bytes[at + 1]);
     return static_cast<std::uint16_t>(bigEndian_ ? (b0 << 8) | b1 : (b1 << 8) | b0);
   }
-  std::uint32_t u32(std::size_t at) const {
-    const std::uint32_t first = u16(at), second = u16(at + 2);
+  std::uint32_t u32(std::string_view bytes, std::size_t at) const {
+    const std::uint32_t first = u16(bytes, at), second = u16(bytes, at + 2);
     return bigEndian_ ? (first << 16) | second : (second << 16) | first;
   }
-  std::uint32_t networkOrder32(std::size_t at) const {
+  static std::uint32_t networkOrder32(std::string_view bytes, std::size_t at) {
     std::uint32_t v = 0;
-    for (std::size_t i = 0; i < 4; ++i) v = (v << 8) | static_cast<std::uint8_t>(bytes_[at + i]);
+    for (std::size_t i = 0; i < 4; ++i) v = (v << 8) | static_cast<std::uint8_t>(bytes[at + i]);
     return v;
   }
 
-  std::string where(std::size_t offset) const { return name_ + ": at byte " + std::to_string(offset) + ": "; }
+  std::string where(std::uint64_t offset) const { return name() + ": at byte " + std::to_string(offset) + ": "; }
 
-  // The length of the block at offset, after checking that the whole block is there; a section
-  // header sets the byte order first.
-  std::optional<std::size_t> blockAt(std::size_t offset, std::string& error) {
-    if (bytes_.size() - offset < 12) {
+  // The whole block at offset, after checking that it is all there; a section header sets the
+  // byte order first.
+  std::optional<std::string_view> blockAt(std::uint64_t offset, std::string& error) {
+    const std::string_view head = stream().peek(12);
+    if (head.size() < 12) {
       error = where(offset) + "truncated: a block needs 12 bytes at least";
       return std::nullopt;
     }
-    const bool section = bytes_.substr(offset, 4) == kPcapngMagic;
+    const bool section = head.substr(0, 4) == kPcapngMagic;
     if (offset == 0 && !section) {
-      error = name_ + ": not a pcapng file (it does not begin with a section header block)";
+      error = name() + ": not a pcapng file (it does not begin with a section header block)";
       return std::nullopt;
     }
     if (section) {
-      const std::string_view magic = bytes_.substr(offset + 8, 4);
+      const std::string_view magic = head.substr(8, 4);
       if (magic == std::string_view("\x4D\x3C\x2B\x1A", 4)) {
         bigEndian_ = false;
       } else if (magic == std::string_view("\x1A\x2B\x3C\x4D", 4)) {
@@ -77,64 +80,72 @@ class Reader {
         return std::nullopt;
       }
     }
-    const std::uint32_t length = u32(offset + 4);
+    const std::uint32_t length = u32(head, 4);
     if (length < 12 || length % 4 != 0) {
       error = where(offset) + "a block length of " + std::to_string(length) + " bytes";
       return std::nullopt;
     }
-    if (length > bytes_.size() - offset) {
+    if (length > kLargestPcapngBlock) {
+      error = where(offset) + "a block of " + std::to_string(length) + " bytes, more than " +
+              std::to_string(kLargestPcapngBlock) + " are read";
+      return std::nullopt;
+    }
+    const std::string_view block = stream().peek(length);
+    if (block.size() < length) {
       error = where(offset) + "truncated: the block of " + std::to_string(length) + " bytes runs past the end";
       return std::nullopt;
     }
-    if (u32(offset + length - 4) != length) {
+    if (u32(block, length - 4) != length) {
       error = where(offset) + "the block's two lengths differ";
       return std::nullopt;
     }
-    return length;
+    return block;
   }
 
-  void readBlock(std::size_t offset, std::size_t length, TraceReading& reading) {
-    const std::uint32_t type = u32(offset);
-    const std::string_view body = bytes_.substr(offset + 8, length - 12);
+  std::optional<RecordedFrame> readBlock(std::string_view block, std::uint64_t offset, std::string& error) {
+    const std::uint32_t type = u32(block, 0);
+    const std::string_view body = block.substr(8, block.size() - 12);
     if (type == kPcapngSectionHeader) {
-      if (body.size() < 16 || u16(offset + 12) != 1) {
-        reading.error = where(offset) + "a section header of another version than 1";
-        return;
+      if (body.size() < 16 || u16(block, 12) != 1) {
+        error = where(offset) + "a section header of another version than 1";
+        return std::nullopt;
       }
       interfaces_.clear();
     } else if (type == kPcapngInterfaceDescription) {
-      readInterface(offset, body, reading);
+      readInterface(block, offset, error);
     } else if (type == kPcapngEnhancedPacket) {
-      readPacket(offset, body, reading);
+      return readPacket(block, offset, error);
     }
+    return std::nullopt;
   }
 
-  void readInterface(std::size_t offset, std::string_view body, TraceReading& reading) {
-    if (body.size() < 8) {
-      reading.error = where(offset) + "an interface description of " + std::to_string(body.size()) + " bytes";
+  void readInterface(std::string_view block, std::uint64_t offset, std::string& error) {
+    const std::size_t bodyEnd = block.size() - 4;
+    if (bodyEnd < 16) {
+      error = where(offset) + "an interface description of " + std::to_string(bodyEnd - 8) + " bytes";
       return;
     }
-    const std::uint16_t linkType = u16(offset + 8);
+    const std::uint16_t linkType = u16(block, 8);
     if (linkType != kLinkTypeSocketCan) {
-      reading.error = where(offset) + "link type " + std::to_string(linkType) +
-                      ": only SocketCAN captures (LINKTYPE_CAN_SOCKETCAN, 227) are CAN frames here";
+      error = where(offset) + "link type " + std::to_string(linkType) +
+              ": only SocketCAN captures (LINKTYPE_CAN_SOCKETCAN, 227) are CAN frames here";
       return;
     }
     Interface interface;
     // Options: code, length, value padded to 32 bits; code 0 ends them.
-    for (std::size_t at = offset + 16; at + 4 <= offset + 8 + body.size();) {
-      const std::uint16_t code = u16(at), size = u16(at + 2);
+    for (std::size_t at = 16; at + 4 <= bodyEnd;) {
+      const std::uint16_t code = u16(block, at), size = u16(block, at + 2);
       if (code == 0) break;
       const std::size_t padded = (size + 3u) & ~std::size_t{3};
-      if (at + 4 + padded > offset + 8 + body.size()) {
-        reading.error = where(offset) + "an option runs past its interface description";
+      if (at + 4 + padded > bodyEnd) {
+        error = where(offset) + "an option runs past its interface description";
         return;
       }
       if (code == kIfTsresol && size == 1) {
-        const auto v = static_cast<std::uint8_t>(bytes_[at + 4]);
+        const auto v = static_cast<std::uint8_t>(block[at + 4]);
         const unsigned exponent = v & 0x7F;
         if ((v & 0x80) ? exponent > 63 : exponent > 18) {
-          reading.error = where(offset) + "a time resolution of " + std::to_string(v) + " (if_tsresol)";
+          error = where(offset) + "a time resolution of " + std::to_string(v) + " (if_tsresol)";
           return;
         }
         interface.ticksPerSecond = 1;
@@ -145,64 +156,69 @@ class Reader {
     interfaces_.push_back(interface);
   }
 
-  void readPacket(std::size_t offset, std::string_view body, TraceReading& reading) {
-    if (body.size() < 20) {
-      reading.error = where(offset) + "a packet block of " + std::to_string(body.size()) + " bytes";
-      return;
+  std::optional<RecordedFrame> readPacket(std::string_view block, std::uint64_t offset, std::string& error) {
+    const std::size_t bodySize = block.size() - 12;
+    if (bodySize < 20) {
+      error = where(offset) + "a packet block of " + std::to_string(bodySize) + " bytes";
+      return std::nullopt;
     }
-    const std::uint32_t id = u32(offset + 8);
+    const std::uint32_t id = u32(block, 8);
     if (id >= interfaces_.size()) {
-      reading.error = where(offset) + "a packet of interface " + std::to_string(id) + ", which is not described";
-      return;
+      error = where(offset) + "a packet of interface " + std::to_string(id) + ", which is not described";
+      return std::nullopt;
     }
-    const std::uint64_t ticks = (std::uint64_t{u32(offset + 12)} << 32) | u32(offset + 16);
-    const std::uint32_t captured = u32(offset + 20);
-    const std::size_t data = offset + 28;
-    if (captured > body.size() - 20 || captured < kSocketCanHeader) {
-      reading.error = where(offset) + "a packet of " + std::to_string(captured) + " bytes, not a SocketCAN frame";
-      return;
+    const std::uint64_t ticks = (std::uint64_t{u32(block, 12)} << 32) | u32(block, 16);
+    const std::uint32_t captured = u32(block, 20);
+    constexpr std::size_t data = 28;
+    if (captured > bodySize - 20 || captured < kSocketCanHeader) {
+      error = where(offset) + "a packet of " + std::to_string(captured) + " bytes, not a SocketCAN frame";
+      return std::nullopt;
     }
-    const std::uint32_t canId = networkOrder32(data);
-    const auto size = static_cast<std::uint8_t>(bytes_[data + 4]);
+    const std::uint32_t canId = networkOrder32(block, data);
+    const auto size = static_cast<std::uint8_t>(block[data + 4]);
     // A CAN FD frame says so by its FDF flag (byte 5), or, in older captures, by its 72 bytes.
-    const bool fd = (static_cast<std::uint8_t>(bytes_[data + 5]) & kFdfFlag) != 0 || captured == kCanFdMtu;
+    const bool fd = (static_cast<std::uint8_t>(block[data + 5]) & kFdfFlag) != 0 || captured == kCanFdMtu;
     if ((canId & (kEffFlag | kErrFlag)) != 0 || size > kMaxDataLength || fd) {
-      reading.error = where(offset) + "an extended, error or CAN FD frame; only classic 11-bit frames are replayed";
-      return;
+      error = where(offset) + "an extended, error or CAN FD frame; only classic 11-bit frames are replayed";
+      return std::nullopt;
     }
     const bool remote = (canId & kSocketCanRtrFlag) != 0;
     if (!remote && captured < kSocketCanHeader + size) {
-      reading.error = where(offset) + "a frame whose data is cut short";
-      return;
+      error = where(offset) + "a frame whose data is cut short";
+      return std::nullopt;
     }
     const std::uint32_t identifier = canId & ~kSocketCanRtrFlag;
-    const auto payload = reinterpret_cast<const std::uint8_t*>(bytes_.data() + data + kSocketCanHeader);
+    const auto payload = reinterpret_cast<const std::uint8_t*>(block.data() + data + kSocketCanHeader);
     const std::optional<Frame> frame =
         remote ? Frame::makeRemote(identifier, size) : Frame::make(identifier, std::span(payload, size));
     if (!frame) {
-      reading.error = where(offset) + "identifier " + std::to_string(identifier) + " is not an 11-bit identifier";
-      return;
+      error = where(offset) + "identifier " + std::to_string(identifier) + " is not an 11-bit identifier";
+      return std::nullopt;
     }
     const std::uint64_t perSecond = interfaces_[id].ticksPerSecond;
     const std::uint64_t seconds = ticks / perSecond;
     if (seconds > static_cast<std::uint64_t>(kLatestRecordedSecond)) {
-      reading.error = where(offset) + "a time stamp of " + std::to_string(seconds) + " s, out of range";
-      return;
+      error = where(offset) + "a time stamp of " + std::to_string(seconds) + " s, out of range";
+      return std::nullopt;
     }
     const auto fraction =
         static_cast<std::uint64_t>(static_cast<unsigned __int128>(ticks % perSecond) * 1'000'000 / perSecond);
     const auto micros = static_cast<std::int64_t>(seconds * 1'000'000 + fraction);
-    reading.frames.push_back({std::chrono::microseconds{micros}, *frame});
+    return RecordedFrame{std::chrono::microseconds{micros}, *frame};
   }
 
-  const std::string_view bytes_;
-  const std::string& name_;
   bool bigEndian_ = false;
   std::vector<Interface> interfaces_;  // of the current section
 };
 
 }  // namespace
 
-TraceReading parsePcapng(std::string_view bytes, const std::string& name) { return Reader(bytes, name).read(); }
+std::unique_ptr<TraceReader> pcapngReader(ByteStream stream, std::string name) {
+  return std::make_unique<Reader>(std::move(stream), std::move(name));
+}
+
+TraceReading parsePcapng(std::string_view bytes, const std::string& name) {
+  return readAll(*pcapngReader(ByteStream::over(bytes), name));
+}
 
 }  // namespace ostrel::can

@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <utility>
 
 #include "can/CandumpLog.h"
 #include "can/PcapngReader.h"
@@ -22,43 +23,46 @@ std::string kindOf(mode_t mode) {
   return "not a regular file";
 }
 
-TraceReading failed(const std::string& error) { return {{}, error}; }
+class FileSource final : public ByteSource {
+ public:
+  explicit FileSource(int fd) : fd_(fd) {}
+  ~FileSource() override { ::close(fd_); }
+  FileSource(const FileSource&) = delete;
+  FileSource& operator=(const FileSource&) = delete;
+
+  std::ptrdiff_t read(std::span<char> into) override {
+    for (;;) {
+      const ssize_t n = ::read(fd_, into.data(), into.size());
+      if (n >= 0 || errno != EINTR) return n;
+    }
+  }
+
+ private:
+  const int fd_;
+};
+
+TraceOpening refused(std::string error) { return {nullptr, std::move(error)}; }
 
 }  // namespace
 
-TraceReading readTraceFile(const std::string& path) {
+TraceOpening openTraceFile(const std::string& path) {
   // Non-blocking: opening a FIFO would otherwise wait for a writer.
   const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-  if (fd < 0) return failed(path + ": " + std::strerror(errno));
+  if (fd < 0) return refused(path + ": " + std::strerror(errno));
+  auto source = std::make_unique<FileSource>(fd);
   struct stat info {};
-  std::string text;
-  std::string error;
-  if (::fstat(fd, &info) != 0) {
-    error = path + ": " + std::strerror(errno);
-  } else if (!S_ISREG(info.st_mode)) {
-    error = path + ": " + kindOf(info.st_mode) + ", not a trace file";
-  } else if (static_cast<std::uint64_t>(info.st_size) > kMaxTraceFileSize) {
-    error = path + ": larger than 1 GiB, too large to replay";
-  } else {
-    text.resize(static_cast<std::size_t>(info.st_size));
-    for (std::size_t done = 0; done < text.size() && error.empty();) {
-      const ssize_t n = ::read(fd, text.data() + done, text.size() - done);
-      if (n > 0) {
-        done += static_cast<std::size_t>(n);
-      } else if (n == 0) {
-        text.resize(done);  // it shrank meanwhile: what is there is the trace
-      } else if (errno != EINTR) {
-        error = path + ": " + std::strerror(errno);
-      }
-    }
-  }
-  ::close(fd);
-  if (!error.empty()) return failed(error);
-  TraceReading reading = text.starts_with(kPcapngMagic) || path.ends_with(".pcapng") ? parsePcapng(text, path)
-                                                                                     : parseCandumpLog(text, path);
+  if (::fstat(fd, &info) != 0) return refused(path + ": " + std::strerror(errno));
+  if (!S_ISREG(info.st_mode)) return refused(path + ": " + kindOf(info.st_mode) + ", not a trace file");
+  TraceOpening opened{traceReader(ByteStream(std::move(source)), path), {}};
+  if (opened.reader->peek() != nullptr) return opened;
   // Nothing to play is a mistake worth saying: a slot on it would wait in silence.
-  if (reading.ok() && reading.frames.empty()) return failed(path + ": holds no frames");
-  return reading;
+  return refused(opened.reader->error().empty() ? path + ": holds no frames" : opened.reader->error());
+}
+
+std::unique_ptr<TraceReader> traceReader(ByteStream stream, std::string name) {
+  const bool pcapng = stream.peek(kPcapngMagic.size()) == kPcapngMagic || name.ends_with(".pcapng");
+  return pcapng ? pcapngReader(std::move(stream), std::move(name))
+                : candumpLogReader(std::move(stream), std::move(name));
 }
 
 }  // namespace ostrel::can

@@ -1,15 +1,19 @@
 // libFuzzer target for trace files as replay: reads them: the input is a file's bytes, pcapng when
-// it begins with a section header block, else a candump log. A trace that reads must come back
-// frame for frame through the pcapng writer; one that does not must say why and give no frames.
+// it begins with a section header block, else a candump log. The reading must not depend on how
+// the bytes arrive: read whole and read a few bytes at a time, a trace gives the same frames and
+// the same error. A trace that reads must come back frame for frame through the pcapng writer; one
+// that does not must say why and give no frames.
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <string_view>
 
-#include "can/CandumpLog.h"
 #include "can/PcapngReader.h"
 #include "can/PcapngWriter.h"
+#include "can/TraceFile.h"
 
 namespace {
 
@@ -21,12 +25,28 @@ void require(bool holds, const char* what) {
   std::abort();
 }
 
+// Hands out the bytes a few at a time, as a pipe or a slow disk may.
+class Trickle final : public ByteSource {
+ public:
+  explicit Trickle(std::string_view bytes) : rest_(bytes) {}
+  std::ptrdiff_t read(std::span<char> into) override {
+    const std::size_t n = std::min({into.size(), rest_.size(), std::size_t{7}});
+    rest_.copy(into.data(), n);
+    rest_.remove_prefix(n);
+    return static_cast<std::ptrdiff_t>(n);
+  }
+
+ private:
+  std::string_view rest_;
+};
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view bytes(reinterpret_cast<const char*>(data), size);
-  const TraceReading read =
-      bytes.starts_with(kPcapngMagic) ? parsePcapng(bytes, "input") : parseCandumpLog(bytes, "input");
+  const TraceReading read = readAll(*traceReader(ByteStream::over(bytes), "input"));
+  const TraceReading trickled = readAll(*traceReader(ByteStream(std::make_unique<Trickle>(bytes)), "input"));
+  require(trickled.frames == read.frames && trickled.error == read.error, "the same reading, however the bytes come");
   if (!read.ok()) {
     require(read.frames.empty() && read.error.starts_with("input"), "a refusal names the input and gives no frames");
     return 0;

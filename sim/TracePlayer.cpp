@@ -23,28 +23,45 @@ std::optional<double> parseReplaySpeed(std::string_view text) {
   return speed;
 }
 
-TracePlayer::TracePlayer(canopen::Engine& engine, std::vector<can::RecordedFrame> frames, double speed)
+TracePlayer::TracePlayer(canopen::Engine& engine, std::unique_ptr<can::TraceReader> trace, double speed,
+                         Broken onBroken)
     : engine_(engine),
-      frames_(std::move(frames)),
+      trace_(std::move(trace)),
       speed_(speed),
+      onBroken_(std::move(onBroken)),
       start_(engine.now()),
       timer_(engine.timers(), [this](canopen::Micros now) { playDue(now); }) {
-  if (!finished()) timer_.arm(start_ + offsetOfNext());
+  if (const can::RecordedFrame* first = trace_->peek()) {
+    first_ = first->at;
+    timer_.arm(start_);
+  } else {
+    finish();
+  }
 }
 
-canopen::Micros TracePlayer::offsetOfNext() const {
-  const auto recorded = static_cast<double>((frames_[next_].at - frames_.front().at).count());
+canopen::Micros TracePlayer::offsetOf(const can::RecordedFrame& frame) const {
+  const auto recorded = static_cast<double>((frame.at - first_).count());
   const double scaled = std::min(recorded / speed_, kLongestOffset_us);
   return std::max(lastOffset_, canopen::Micros{std::llround(scaled)});
 }
 
 void TracePlayer::playDue(canopen::Micros now) {
-  while (!finished()) {
-    const canopen::Micros offset = offsetOfNext();
+  for (std::size_t sent = 0; sent < kFramesAtOnce; ++sent) {
+    const can::RecordedFrame* next = trace_->peek();
+    if (next == nullptr) return finish();
+    const canopen::Micros offset = offsetOf(*next);
     if (start_ + offset > now) return timer_.arm(start_ + offset);
     lastOffset_ = offset;
-    engine_.send(frames_[next_++].frame);
+    engine_.send(next->frame);
+    trace_->next();
+    ++played_;
   }
+  timer_.arm(now);  // the rest of the burst, once the thread had its turn
+}
+
+void TracePlayer::finish() {
+  finished_ = true;
+  if (!trace_->error().empty() && onBroken_) onBroken_(trace_->error());
 }
 
 }  // namespace ostrel::sim

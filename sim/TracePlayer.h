@@ -2,17 +2,20 @@
 // Plays a recorded trace onto a bus from an engine of its own: each frame is sent at its
 // recorded time, counted from the trace's first frame and divided by the speed (2 plays twice as
 // fast), from the moment the player is made. A frame stamped earlier than the one before it
-// follows that one at once: the file's order is kept. Once the last frame is out the player is
-// silent.
+// follows that one at once: the file's order is kept. The trace is read as it plays, a frame
+// ahead, so a file of any size costs the same memory. Once the last frame is out the player is
+// silent; a record that cannot be read ends the playing there, said once through `Broken`.
 //
 // Threads and lifetime: made, used and destroyed on the engine's thread; must not outlive it.
 
 #include <cstddef>
+#include <functional>
+#include <memory>
 #include <optional>
+#include <string>
 #include <string_view>
-#include <vector>
 
-#include "can/RecordedFrame.h"
+#include "can/TraceReader.h"
 #include "canopen/Engine.h"
 #include "canopen/TimerQueue.h"
 
@@ -23,24 +26,37 @@ std::optional<double> parseReplaySpeed(std::string_view text);
 
 class TracePlayer {
  public:
+  // `why` names the file and the line or byte of the record that could not be read.
+  using Broken = std::function<void(const std::string& why)>;
+
   // speed: above 0, as parseReplaySpeed gives it.
-  TracePlayer(canopen::Engine& engine, std::vector<can::RecordedFrame> frames, double speed);
+  TracePlayer(canopen::Engine& engine, std::unique_ptr<can::TraceReader> trace, double speed, Broken onBroken = {});
   TracePlayer(const TracePlayer&) = delete;
   TracePlayer& operator=(const TracePlayer&) = delete;
 
-  std::size_t played() const { return next_; }
-  bool finished() const { return next_ == frames_.size(); }
+  std::size_t played() const { return played_; }
+  // The trace is over, or broke off.
+  bool finished() const { return finished_; }
 
  private:
-  // When frame `next_` is due, from the start.
-  canopen::Micros offsetOfNext() const;
+  // Frames sent in one go before the engine's thread gets its turn again (1 µs later): a burst
+  // stamped alike never holds up its other work, such as the player's stop, and never overflows
+  // the wire's transmit queue (can::SimulatedBus::kDefaultTransmitDepth).
+  static constexpr std::size_t kFramesAtOnce = 64;
+
+  // When `frame` is due, from the start.
+  canopen::Micros offsetOf(const can::RecordedFrame& frame) const;
   void playDue(canopen::Micros now);
+  void finish();
 
   canopen::Engine& engine_;
-  const std::vector<can::RecordedFrame> frames_;
+  const std::unique_ptr<can::TraceReader> trace_;
   const double speed_;
+  const Broken onBroken_;
   const canopen::Micros start_;
-  std::size_t next_ = 0;
+  std::chrono::microseconds first_{0};  // the first frame's recorded time
+  std::size_t played_ = 0;
+  bool finished_ = false;
   canopen::Micros lastOffset_{0};
   canopen::Timer timer_;
 };

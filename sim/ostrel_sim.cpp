@@ -12,6 +12,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "can/SimulatedBus.h"
@@ -234,13 +235,14 @@ int main(int argc, char** argv) {
   sigaddset(&stopSignals, SIGTERM);
   pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
 
-  can::TraceReading trace;
+  std::unique_ptr<can::TraceReader> trace;
   if (!options->replay.empty()) {
-    trace = can::readTraceFile(options->replay);
-    if (!trace.ok()) {
-      std::fprintf(stderr, "ostrel-sim: %s\n", trace.error.c_str());
+    can::TraceOpening opened = can::openTraceFile(options->replay);
+    if (!opened.reader) {
+      std::fprintf(stderr, "ostrel-sim: %s\n", opened.error.c_str());
       return 1;
     }
+    trace = std::move(opened.reader);
   }
 
   const std::uint32_t bitrate = options->rate_kbit * 1000;
@@ -288,10 +290,11 @@ int main(int argc, char** argv) {
     std::unique_ptr<sim::TracePlayer> player;
     const std::size_t playerEngine = options->replay.empty() ? 0 : host.addEngine();
     if (!options->replay.empty()) {
-      print("ostrel-sim: playing %s (%zu frames) at speed %g\n", options->replay.c_str(), trace.frames.size(),
-            options->speed);
+      print("ostrel-sim: playing %s at speed %g\n", options->replay.c_str(), options->speed);
       host.runOn(playerEngine, [&](canopen::Engine& engine) {
-        player = std::make_unique<sim::TracePlayer>(engine, std::move(trace.frames), options->speed);
+        player = std::make_unique<sim::TracePlayer>(
+            engine, std::move(trace), options->speed,
+            [](const std::string& why) { qCWarning(lcSim, "the replay stops: %s", why.c_str()); });
       });
     }
     int signal = 0;

@@ -1,5 +1,6 @@
 // Trace files by what they are: either format found by its content (or a .pcapng name), and
-// anything that is not a readable regular file refused at once, a FIFO without a writer included.
+// anything that is not a readable regular file refused at once, a FIFO without a writer included;
+// opening reads no further than the first frame.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -29,6 +30,13 @@ class TraceFiles : public ::testing::Test {
   fs::path dir_;
 };
 
+// Every frame of the file, or why there are none.
+TraceReading readTraceFile(const std::string& path) {
+  TraceOpening opened = openTraceFile(path);
+  if (!opened.reader) return {{}, opened.error};
+  return readAll(*opened.reader);
+}
+
 TEST_F(TraceFiles, FindTheFormatByContentOrPcapngName) {
   PcapngWriter writer;
   const std::string pcapng = writer.frame(std::chrono::microseconds{7}, "slot0", *Frame::parse("181#01"));
@@ -46,6 +54,19 @@ TEST_F(TraceFiles, FindTheFormatByContentOrPcapngName) {
   }
   const TraceReading cut = readTraceFile(write("cut.pcapng", "\x0A\x0D"));
   EXPECT_NE(cut.error.find("cut.pcapng: at byte 0: truncated"), std::string::npos) << cut.error;
+}
+
+TEST_F(TraceFiles, OpenOnAFirstFrameAndFindWhatIsWrongFurtherOnWhenItIsReached) {
+  const std::string path = write("later.log", "(0.000001) slot0 181#01\n(0.000002) slot0 181#0\n");
+  const TraceOpening opened = openTraceFile(path);
+  ASSERT_NE(opened.reader, nullptr) << opened.error;
+  EXPECT_EQ(opened.reader->next(), (RecordedFrame{std::chrono::microseconds{1}, *Frame::parse("181#01")}));
+  EXPECT_EQ(opened.reader->next(), std::nullopt);
+  EXPECT_EQ(opened.reader->error(), path + ":2: '181#0' is not a CAN frame (ID#DATA, ID#R or ID#Rn, an 11-bit ID)");
+  // One that goes wrong at its first record is refused when opened.
+  const std::string first = write("first.log", "(0.000002) slot0 181#0\n(0.000001) slot0 181#01\n");
+  EXPECT_EQ(openTraceFile(first).error,
+            first + ":1: '181#0' is not a CAN frame (ID#DATA, ID#R or ID#Rn, an 11-bit ID)");
 }
 
 TEST_F(TraceFiles, RefuseWhatIsNotAReadableRegularFile) {

@@ -60,9 +60,13 @@ TEST(CandumpLog, RefusesAMalformedLineByItsNumber) {
     EXPECT_TRUE(r.error.starts_with("t.log:3: ")) << r.error;
     EXPECT_NE(r.error.find(c.says), std::string::npos) << c.line << " -> " << r.error;
   }
-  const std::string longWord(200'000, '0');
+  const std::string longWord(2'000, '0');
   const TraceReading r = parseCandumpLog("(1.000000) slot0 181#" + longWord + "\n", "t.log");
   EXPECT_TRUE(r.error.starts_with("t.log:1: '181#" + longWord.substr(0, 36) + "...' is not a CAN frame")) << r.error;
+  // A line that long is no frame, and is not read to its end.
+  const std::string endless(1'000'000, '0');
+  EXPECT_EQ(parseCandumpLog("(1.000000) slot0 181#00\n(1.000000) slot0 181#" + endless, "t.log").error,
+            "t.log:2: a line of more than 4096 bytes");
 }
 
 TEST(PcapngReader, ReadsBackWhatTheWriterWrites) {
@@ -139,6 +143,8 @@ TEST(PcapngReader, RefusesWhatIsNotAClassicCanCaptureNamingTheByteOffset) {
       {"a CAN FD frame of 2 bytes (its FDF flag)", changed(packet + 33, "\x04"), "CAN FD"},
       {"too short for SocketCAN", changed(packet + 20, "\x04"), "not a SocketCAN frame"},
       {"a 29-bit identifier without the flag", changed(packet + 30, "\x08"), "not an 11-bit identifier"},
+      {"a block too large to hold", changed(packet + 4, std::string("\x04\x00\x00\x01", 4)),
+       "at byte " + std::to_string(packet) + ": a block of 16777220 bytes, more than 16777216 are read"},
   };
   for (const Case& c : cases) {
     const TraceReading r = parsePcapng(c.bytes, "t.pcapng");

@@ -39,15 +39,26 @@ std::string wordsFor(const Failure& failure) {
          std::string(canopen::describe(static_cast<canopen::SdoAbort>(*failure.sdoAbort)));
 }
 
+// Printable, as the words a reason quotes are: a file name may hold anything.
+std::string shown(const std::string& reason) {
+  return can::printable(reason.size() > kShown ? reason.substr(0, kShown) + "..." : reason);
+}
+
 }  // namespace
 
 void explainFailure(FoundBy foundBy, const std::string& reason) {
-  // Printable, as the words a reason quotes are: a file name may hold anything.
-  explained = can::printable(reason.size() > kShown ? reason.substr(0, kShown) + "..." : reason);
+  explained = shown(reason);
   qCWarning(foundBy, "%s", explained.c_str());
 }
 
 void noteSdoAbort(std::uint32_t abortCode) { aborted = abortCode; }
+
+void keepFailure(FoundBy foundBy, std::uint8_t slot, ResultCode result, const std::string& reason) {
+  std::string said = shown(reason);
+  qCWarning(foundBy, "%s", said.c_str());
+  const std::lock_guard lock(mutex);
+  if (slot < kSlotCount) lastFailures[slot] = {result, std::move(said)};
+}
 
 void endCall(std::optional<std::uint8_t> slot, ResultCode result) {
   const std::optional<std::uint32_t> sdoAbort = std::exchange(aborted, std::nullopt);

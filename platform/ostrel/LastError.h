@@ -27,6 +27,9 @@ void explainFailure(FoundBy foundBy, const std::string& reason);
 // Keeps the abort code of the call's aborted SDO transfer for its last error, on the calling
 // thread. Said nowhere: to a program reading objects an abort is an answer, not a failure.
 void noteSdoAbort(std::uint32_t abortCode);
+// A failure found outside any call, on any thread (a replay that breaks off): said as
+// explainFailure says it, and kept as the slot's last error at once.
+void keepFailure(FoundBy foundBy, std::uint8_t slot, ResultCode result, const std::string& reason);
 // The end of a call: a non-zero result becomes the slot's last error (with no slot, the reason is
 // forgotten). Success leaves the slot's last error as it was.
 void endCall(std::optional<std::uint8_t> slot, ResultCode result);

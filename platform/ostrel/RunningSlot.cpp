@@ -21,7 +21,7 @@ std::unique_ptr<RunningSlot> RunningSlot::create(const Start& start) {
     // Of the bindings, only a replay has a meaning in virtual time: the trace plays in it.
     const SlotChoice choice = slotBinding(start.slot);
     if (isReplayBinding(choice.binding)) {
-      auto source = readReplaySource(start.slot, choice);
+      auto source = openReplaySource(start.slot, choice);
       if (!source) return nullptr;
       s->replay_ = std::make_unique<TraceReplay>(*s->virtualNetwork_, std::move(*source));
     }

@@ -103,7 +103,7 @@ SlotChoice slotBinding(std::uint8_t slot) {
 
 bool isReplayBinding(const std::string& binding) { return binding.starts_with(kReplayPrefix); }
 
-std::optional<ReplaySource> readReplaySource(std::uint8_t slot, const SlotChoice& choice) {
+std::optional<ReplaySource> openReplaySource(std::uint8_t slot, const SlotChoice& choice) {
   ReplaySource source;
   source.path = choice.binding.substr(kReplayPrefix.size());
   const std::size_t option = source.path.rfind(kSpeedOption);
@@ -123,12 +123,13 @@ std::optional<ReplaySource> readReplaySource(std::uint8_t slot, const SlotChoice
     saySlotHasNoBus(lcLibrary, slot, choice, "replay: names no trace file (replay:<file>[,speed=<factor>])");
     return std::nullopt;
   }
-  can::TraceReading reading = can::readTraceFile(source.path);
-  if (!reading.ok()) {
-    saySlotHasNoBus(lcLibrary, slot, choice, "replay: " + reading.error);
+  can::TraceOpening opened = can::openTraceFile(source.path);
+  if (!opened.reader) {
+    saySlotHasNoBus(lcLibrary, slot, choice, "replay: " + opened.error);
     return std::nullopt;
   }
-  source.frames = std::move(reading.frames);
+  source.slot = slot;
+  source.trace = std::move(opened.reader);
   return source;
 }
 
@@ -142,7 +143,7 @@ std::unique_ptr<SlotBus> openSlotBus(std::uint8_t slot, const SlotChoice& choice
   // Without the bit-timing model: frames arrive at once, to measure the library itself.
   if (binding == "sim:untimed") return sayBound(slot, choice, bitrate_bps, std::make_unique<SimulatedSlotBus>(0));
   if (isReplayBinding(binding)) {
-    auto source = readReplaySource(slot, choice);
+    auto source = openReplaySource(slot, choice);
     return source ? sayBound(slot, choice, bitrate_bps, std::make_unique<ReplaySlotBus>(std::move(*source))) : nullptr;
   }
   if (binding.find(':') == std::string::npos) {

@@ -40,9 +40,9 @@ class SlotBus {
 
 // Whether the binding is of the replay: kind, well formed or not.
 bool isReplayBinding(const std::string& binding);
-// The trace a replay: binding names, read and checked; nullopt, after one line on standard error
-// saying why, when the binding is malformed or its file holds no trace to play.
-std::optional<ReplaySource> readReplaySource(std::uint8_t slot, const SlotChoice& choice);
+// The trace a replay: binding names, opened at its first frame; nullopt, after one line on
+// standard error saying why, when the binding is malformed or its file holds no trace to play.
+std::optional<ReplaySource> openReplaySource(std::uint8_t slot, const SlotChoice& choice);
 
 // The bus a binding names at the given rate; nullptr when there is none to be had (the slot is
 // unbound, or its bus does not open), after one line on standard error saying why.

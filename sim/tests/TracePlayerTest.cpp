@@ -1,11 +1,15 @@
 // A recorded trace played in virtual time: every frame in file order at its recorded time from
-// the start, divided by the speed; nothing once the trace is over.
+// the start, divided by the speed; nothing once the trace is over, or once it reaches a record
+// that cannot be read, which is said.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <deque>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "can/CandumpLog.h"
 #include "canopen/MemberListener.h"
 #include "runtime/VirtualBusNetwork.h"
 #include "sim/TracePlayer.h"
@@ -31,8 +35,18 @@ class Playing : public ::testing::Test {
       ears_.back()->listen(id);
     }
   }
-  void play(const std::vector<can::RecordedFrame>& frames, double speed) {
-    player_ = std::make_unique<TracePlayer>(playerEngine_, frames, speed);
+  // The frames as a candump log, with `then` after them.
+  void play(const std::vector<can::RecordedFrame>& frames, double speed, const std::string& then = "") {
+    std::string& text = files_.emplace_back();
+    for (const can::RecordedFrame& r : frames) {
+      char line[64];
+      std::snprintf(line, sizeof line, "(%lld.%06lld) can0 %s\n", static_cast<long long>(r.at.count() / 1'000'000),
+                    static_cast<long long>(r.at.count() % 1'000'000), r.frame.toString().c_str());
+      text += line;
+    }
+    text += then;
+    player_ = std::make_unique<TracePlayer>(playerEngine_, can::candumpLogReader(can::ByteStream::over(text), "t.log"),
+                                            speed, [this](const std::string& why) { broken_.push_back(why); });
   }
   void onFrame(const can::Frame& frame, Micros now) { heard_.push_back({frame.toString(), now - startedAt_}); }
 
@@ -44,6 +58,8 @@ class Playing : public ::testing::Test {
   std::vector<std::unique_ptr<Ear>> ears_;
   std::vector<Heard> heard_;
   Micros startedAt_{0};
+  std::deque<std::string> files_;  // outlive the players reading them
+  std::vector<std::string> broken_;
   std::unique_ptr<TracePlayer> player_;
 };
 
@@ -94,6 +110,31 @@ TEST_F(Playing, PlaysNothingBeforeItsTimeAndStaysSilentAfterwards) {
   play({}, 1);                                               // an empty trace is over from the start
   EXPECT_TRUE(player_->finished());
   EXPECT_EQ(playerEngine_.nextDeadline(), canopen::kNever);
+}
+
+TEST_F(Playing, PlaysTheGoodFramesThenEndsAtARecordItCannotReadSayingWhy) {
+  std::vector<can::RecordedFrame> good;
+  for (std::int64_t k = 0; k < 3000; ++k) good.push_back(at(1'000 * k, "181#01"));
+  play(good, 1, "(3.000000) can0 181#0\n(3.001000) can0 181#02\n");
+  network_.runFor(Micros{60'000'000});
+  EXPECT_EQ(heard_.size(), good.size());
+  EXPECT_EQ(player_->played(), good.size());
+  EXPECT_TRUE(player_->finished());
+  EXPECT_EQ(broken_, std::vector<std::string>{"t.log:3001: '181#0' is not a CAN frame (ID#DATA, ID#R or ID#Rn, an "
+                                              "11-bit ID)"});
+  EXPECT_EQ(playerEngine_.nextDeadline(), canopen::kNever);
+}
+
+TEST_F(Playing, ABurstStampedAlikeGoesOutAtOnceLeavingTheEngineItsTurns) {
+  const std::vector<can::RecordedFrame> burst(5000, at(7, "181#05"));
+  play(burst, 1);
+  // The first frame heard: the player has let its engine go before the burst was over.
+  ASSERT_TRUE(network_.runUntil([&] { return !heard_.empty(); }, network_.now() + Micros{1'000}));
+  EXPECT_LT(player_->played(), burst.size());
+  network_.runFor(Micros{1'000});
+  ASSERT_EQ(heard_.size(), burst.size());
+  EXPECT_LE(heard_.back().at, Micros{100});  // as good as at once, and none lost
+  EXPECT_TRUE(broken_.empty());
 }
 
 TEST(ReplaySpeed, TakesFiniteNumbersAboveZeroOnly) {

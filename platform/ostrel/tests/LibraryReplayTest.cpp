@@ -3,6 +3,7 @@
 // once; a binding or trace that cannot be replayed leaves the slot without a bus, saying why.
 #include <sys/stat.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -75,10 +76,15 @@ class Replay : public VirtualSlot {
 
 // The last frame of a COB-ID in the trace, in candump notation.
 std::string lastRecorded(const std::string& path, std::uint16_t cobId) {
-  const can::TraceReading trace = can::readTraceFile(path);
-  EXPECT_TRUE(trace.ok()) << trace.error;
+  const can::TraceOpening trace = can::openTraceFile(path);
+  if (!trace.reader) {
+    ADD_FAILURE() << trace.error;
+    return "";
+  }
+  const can::TraceReading read = can::readAll(*trace.reader);
+  EXPECT_TRUE(read.ok()) << read.error;
   std::string last;
-  for (const can::RecordedFrame& r : trace.frames)
+  for (const can::RecordedFrame& r : read.frames)
     if (r.frame.id() == cobId) last = r.frame.toString();
   return last;
 }
@@ -154,13 +160,40 @@ TEST_F(Replay, WhatTheSlotSendsIsDroppedAndSaidOnce) {
                                             "; frames sent are dropped"});
 }
 
+// The file is read as it plays: what is wrong with a record further on is found when the replay
+// reaches it, after the frames before it have been played, and ends the replay there.
+TEST_F(Replay, AMalformedRecordFurtherOnEndsTheReplayThereSayingWhy) {
+  std::string text;
+  constexpr int kGood = 3000;  // TPDO 1 of node 3 every millisecond, counting
+  for (int k = 0; k < kGood; ++k) {
+    char line[64];
+    std::snprintf(line, sizeof line, "(%d.%06d) slot0 183#%02X\n", 10 + k / 1000, (k % 1000) * 1000, k % 256);
+    text += line;
+  }
+  const std::string trace = file(".log", text + "(13.000000) slot0 183#0\n(13.001000) slot0 183#FF\n");
+  ::testing::internal::CaptureStderr();
+  ASSERT_EQ(startReplaying("replay:" + trace), kOk) << lastError();
+  ASSERT_EQ(Ostrel_ListenModeSet(kSlot, 1, kMode), kOk);
+  ASSERT_EQ(Ostrel_NodeAdd(kSlot, 3, 2, 1, 200, kMode), kOk);
+  const std::uint32_t mapping[]{0x60000108};
+  ASSERT_EQ(Ostrel_PdoInstall(kSlot, 3, 0x183, 1, 1, 255, 0, 1, mapping, kMode), kOk);
+  run(10s);
+  const std::string stderrText = ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(candump(0x183, readPdo(kSlot, 0x183, kMode)), "183#B7");  // the last good one: 2999 % 256
+  const std::string why = "slot 0's replay stops: " + trace + ":" + std::to_string(kGood + 1) +
+                          ": '183#0' is not a CAN frame (ID#DATA, ID#R or ID#Rn, an 11-bit ID)";
+  EXPECT_EQ(lastError(), "19: " + why);
+  EXPECT_EQ(stderrText, "ostrel.library: " + why + "\n");
+  ASSERT_EQ(Ostrel_MasterShutdown(kSlot), kOk);
+}
+
 TEST_F(Replay, WhatCannotBeReplayedLeavesTheSlotWithoutABusSayingWhy) {
   const std::string good = file(".log", "(0.000000) slot0 701#05\n");
   const std::string fifo = file(".fifo");
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
   const std::string folder = file(".dir");
   std::filesystem::create_directory(folder);
-  const std::string malformed = file(".log", "(0.000000) slot0 701#05\n(0.100000) slot0 701#5\n");
+  const std::string malformed = file(".log", "\n(0.000000) slot0 701#5\n(0.100000) slot0 701#05\n");
   const std::string truncated = file(".pcapng", std::string("\x0A\x0D\x0D\x0A\x1C\x00\x00\x00", 8));
   std::string ethernet(
       "\x0A\x0D\x0D\x0A\x1C\x00\x00\x00\x4D\x3C\x2B\x1A\x01\x00\x00\x00"

@@ -218,7 +218,9 @@ TEST(FrameTrace, AFullFileKeepsWholeRecordsOnlyAndSaysWhenRecordingStopsAndResum
     std::vector<can::RecordedFrame> expected;
     for (std::uint16_t i = 0; i < keptWhileFull; ++i) expected.push_back(numbered(i));
     for (std::uint16_t i = kWhileFull; i < kWhileFull + kAfter; ++i) expected.push_back(numbered(i));
-    const can::TraceReading read = can::readTraceFile(path);
+    const can::TraceOpening opened = can::openTraceFile(path);
+    ASSERT_NE(opened.reader, nullptr) << format << ": " << opened.error;
+    const can::TraceReading read = can::readAll(*opened.reader);
     EXPECT_TRUE(read.ok()) << format << ": " << read.error;
     EXPECT_EQ(read.frames, expected) << format;
     ASSERT_EQ(said.size(), 2u) << format << "\n" << ::testing::PrintToString(said);

@@ -41,7 +41,7 @@ TEST(ReplayBus, PlaysTheTraceToTheSlotOnceItListens) {
       std::filesystem::temp_directory_path() / ("ostrel-replaybus-" + std::to_string(::getpid()) + ".log");
   std::ofstream(path) << "(5.000000) slot0 701#05\n(5.001000) slot1 181#0102\n(5.002000) slot0 080#\n";
   auto slotBus = openSlotBus(0, SlotChoice::to("replay:" + path.string(), "test"), 125'000);
-  std::filesystem::remove(path);  // read once, when the binding is opened
+  std::filesystem::remove(path);  // opened with the binding: its name may go
   ASSERT_NE(slotBus, nullptr);
   EXPECT_EQ(slotBus->simulatedWire(), nullptr);  // no simulated device joins a replay
   Collector collector;
