@@ -46,17 +46,17 @@ canopen::Micros TracePlayer::offsetOf(const can::RecordedFrame& frame) const {
 }
 
 void TracePlayer::playDue(canopen::Micros now) {
-  for (std::size_t sent = 0; sent < kFramesAtOnce; ++sent) {
+  for (std::size_t sent = 0;; ++sent) {
     const can::RecordedFrame* next = trace_->peek();
     if (next == nullptr) return finish();
     const canopen::Micros offset = offsetOf(*next);
+    if (sent == kFramesAtOnce) return timer_.arm(std::max(start_ + offset, now + kPauseWhenBehind));
     if (start_ + offset > now) return timer_.arm(start_ + offset);
     lastOffset_ = offset;
     engine_.send(next->frame);
     trace_->next();
     ++played_;
   }
-  timer_.arm(now);  // the rest of the burst, once the thread had its turn
 }
 
 void TracePlayer::finish() {

@@ -3,11 +3,13 @@
 // recorded time, counted from the trace's first frame and divided by the speed (2 plays twice as
 // fast), from the moment the player is made. A frame stamped earlier than the one before it
 // follows that one at once: the file's order is kept. The trace is read as it plays, a frame
-// ahead, so a file of any size costs the same memory. Once the last frame is out the player is
-// silent; a record that cannot be read ends the playing there, said once through `Broken`.
+// ahead, so a file of any size costs the same memory. A player behind its time catches up at most
+// 64 frames a millisecond. Once the last frame is out the player is silent; a record that cannot
+// be read ends the playing there, said once through `Broken`.
 //
 // Threads and lifetime: made, used and destroyed on the engine's thread; must not outlive it.
 
+#include <chrono>
 #include <cstddef>
 #include <functional>
 #include <memory>
@@ -39,10 +41,13 @@ class TracePlayer {
   bool finished() const { return finished_; }
 
  private:
-  // Frames sent in one go before the engine's thread gets its turn again (1 µs later): a burst
-  // stamped alike never holds up its other work, such as the player's stop, and never overflows
-  // the wire's transmit queue (can::SimulatedBus::kDefaultTransmitDepth).
+  // A player behind its time (a burst stamped alike, a speed the trace cannot be played at) sends
+  // this many frames, then pauses: at most 64,000 frames a second, more than a CAN bus carries
+  // (about 18,000 at 1 Mbit/s), and meanwhile its engine's real-time thread leaves the processor
+  // to the other threads, the caller that stops it among them. None overflows the wire's
+  // transmit queue (can::SimulatedBus::kDefaultTransmitDepth).
   static constexpr std::size_t kFramesAtOnce = 64;
+  static constexpr canopen::Micros kPauseWhenBehind{1'000};
 
   // When `frame` is due, from the start.
   canopen::Micros offsetOf(const can::RecordedFrame& frame) const;

@@ -154,7 +154,8 @@ TEST(TraceReader, ASourceThatFailsEndsTheTraceWithItsReason) {
     // The last record cut in the middle: the failure is the reason, not the cut.
     std::string whole = record(0);
     whole += record(1);
-    auto reader = traceReader(ByteStream(std::make_unique<FailingDisk>(whole.substr(0, whole.size() - 3))), format.name);
+    auto reader =
+        traceReader(ByteStream(std::make_unique<FailingDisk>(whole.substr(0, whole.size() - 3))), format.name);
     EXPECT_EQ(reader->next(), numbered(0)) << format.name;
     EXPECT_EQ(reader->next(), std::nullopt) << format.name;
     EXPECT_EQ(reader->error(), std::string(format.name) + ": Input/output error");

@@ -125,16 +125,23 @@ TEST_F(Playing, PlaysTheGoodFramesThenEndsAtARecordItCannotReadSayingWhy) {
   EXPECT_EQ(playerEngine_.nextDeadline(), canopen::kNever);
 }
 
-TEST_F(Playing, ABurstStampedAlikeGoesOutAtOnceLeavingTheEngineItsTurns) {
-  const std::vector<can::RecordedFrame> burst(5000, at(7, "181#05"));
+// Behind its time, the player leaves its engine's thread to others between rounds of frames.
+TEST_F(Playing, ABurstStampedAlikeGoesOut64FramesAMillisecondNoneLost) {
+  const std::vector<can::RecordedFrame> burst(1000, at(7, "181#05"));
   play(burst, 1);
-  // The first frame heard: the player has let its engine go before the burst was over.
-  ASSERT_TRUE(network_.runUntil([&] { return !heard_.empty(); }, network_.now() + Micros{1'000}));
-  EXPECT_LT(player_->played(), burst.size());
-  network_.runFor(Micros{1'000});
+  network_.runFor(Micros{60'000'000});
   ASSERT_EQ(heard_.size(), burst.size());
-  EXPECT_LE(heard_.back().at, Micros{100});  // as good as at once, and none lost
-  EXPECT_TRUE(broken_.empty());
+  for (std::size_t i = 0; i < burst.size(); ++i)
+    ASSERT_EQ(heard_[i].at, Micros{1'000 * static_cast<std::int64_t>(i / 64)}) << "frame " << i;
+  // Frames due later than the pause keep their time.
+  heard_.clear();
+  startedAt_ = network_.now();
+  std::vector<can::RecordedFrame> laterFrames(64, at(0, "181#06"));
+  laterFrames.push_back(at(5'000, "181#07"));
+  play(laterFrames, 1);
+  network_.runFor(Micros{60'000'000});
+  ASSERT_EQ(heard_.size(), laterFrames.size());
+  EXPECT_EQ(heard_.back().at, Micros{5'000});
 }
 
 TEST(ReplaySpeed, TakesFiniteNumbersAboveZeroOnly) {
