@@ -17,6 +17,7 @@ std::string unitOf(const std::string& name) {
   // Before the time units: "sync.cpu_percent_10ms" is a percentage, measured at a 10 ms period.
   if (name.find("percent") != std::string::npos) return "%";
   if (name.find("kib_per_s") != std::string::npos) return "KiB/s";
+  if (name.find("_mib") != std::string::npos) return "MiB";
   if (name.find("per_s") != std::string::npos) return "/s";
   if (name.find("_us") != std::string::npos) return "us";
   if (name.find("_mb") != std::string::npos) return "MB";
