@@ -32,8 +32,8 @@ install(DIRECTORY share/eds DESTINATION ${CMAKE_INSTALL_DATADIR}/ostrel FILES_MA
 install(DIRECTORY share/applications DESTINATION ${CMAKE_INSTALL_DATADIR} FILES_MATCHING PATTERN "*.desktop")
 install(FILES docs/library.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
-# The manual pages (man dictfetch, man ostrel-sim, man 7 ostrel-console), compressed as Debian
-# installs them; the suite checks that each renders without a warning.
+# The manual pages (man dictfetch, man ostrel-sim, man 7 ostrel-console, man 3 ostrel), compressed as
+# Debian installs them; the suite checks that each renders without a warning.
 file(GLOB man_pages CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/docs/man/*.[1-9])
 file(MAKE_DIRECTORY ${PROJECT_BINARY_DIR}/man)
 set(compressed_man_pages "")

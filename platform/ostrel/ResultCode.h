@@ -1,7 +1,7 @@
 #pragma once
-// The library's result codes: one table, documented in docs/library.md. Values are part of the
-// library's interface (programs show them to operators), so they never change meaning; each takes
-// its value from the C name programs compare with, so the two cannot drift apart.
+// The library's result codes: one table, documented in ostrel(3) (docs/man/ostrel.3). Values are
+// part of the library's interface (programs show them to operators), so they never change meaning;
+// each takes its value from the C name programs compare with, so the two cannot drift apart.
 
 #include <cstdint>
 

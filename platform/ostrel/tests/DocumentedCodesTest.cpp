@@ -1,6 +1,6 @@
-// The result-code table of docs/library.md against Ostrel.h: a program's writer looks a number up
-// in the one and compares with the name from the other, so both must give every code the same
-// name and number.
+// The result-code tables of the manual page ostrel(3) and of docs/library.md against Ostrel.h: a
+// program's writer or an operator looks a number up in one and compares with the name from the
+// header, so all must give every code the same name and number.
 #include <gtest/gtest.h>
 
 #include <cstddef>
@@ -31,15 +31,20 @@ Codes collect(const std::string& path, const std::regex& pattern, std::size_t nu
   return codes;
 }
 
-TEST(DocumentedCodes, TheTableGivesEveryCodeTheHeadersNameAndNumber) {
+TEST(DocumentedCodes, EachTableGivesEveryCodeTheHeadersNameAndNumber) {
   // "#define OSTREL_SDO_ABORTED 25": plain numbers; the buffer maxima carry a u and are left out.
   const Codes header =
       collect(OSTREL_SOURCE_DIR "/include/ostrel/Ostrel.h", std::regex(R"(^#define (OSTREL_\w+) +(\d+)(\s|$))"), 2, 1);
-  // "| 25 | `OSTREL_SDO_ABORTED` | ...": a row of the code table.
-  const Codes docs =
-      collect(OSTREL_SOURCE_DIR "/docs/library.md", std::regex(R"(^\| (\d+) \| `(OSTREL_\w+)` \|)"), 1, 2);
   for (int code = 0; code <= toCode(ResultCode::OutOfResources); ++code) EXPECT_TRUE(header.contains(code)) << code;
-  EXPECT_EQ(docs, header);
+  const struct {
+    const char* path;
+    const char* row;  // a row of the file's code table: its groups are the number, then the name
+  } tables[] = {
+      {"/docs/man/ostrel.3", R"(^(\d+)\|(OSTREL_\w+)\|)"},        // tbl: "25|OSTREL_SDO_ABORTED|T{"
+      {"/docs/library.md", R"(^\| (\d+) \| `(OSTREL_\w+)` \|)"},  // "| 25 | `OSTREL_SDO_ABORTED` | ..."
+  };
+  for (const auto& table : tables)
+    EXPECT_EQ(collect(std::string(OSTREL_SOURCE_DIR) + table.path, std::regex(table.row), 1, 2), header) << table.path;
 }
 
 }  // namespace
