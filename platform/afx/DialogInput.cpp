@@ -129,6 +129,7 @@ bool DialogInput::pressDelete(int id) {
 bool DialogInput::focus(int id) {
   Control* control = reachableControl(id);
   if (!control) return false;
+  if (window_.focus() == control) return true;  // back from another window: the caret stays
   window_.setFocus(*control);
   control->selectText({0, EditModel::kNoLimit});
   return true;

@@ -74,8 +74,8 @@ class DialogInput {
   std::optional<std::string> copy(int id);
   std::optional<std::string> cut(int id);
   bool pressDelete(int id);
-  // The focus moved to the control by Tab (in a realisation whose widgets move it themselves):
-  // an edit field's text is selected whole, as the dialog manager does.
+  // The focus moved to the control by Tab or as the dialog opened (in a realisation whose widgets
+  // move it themselves): an edit field's text is selected whole, as the dialog manager does.
   bool focus(int id);
   bool key(WPARAM virtualKey);
   bool close();
