@@ -37,6 +37,9 @@ install(DIRECTORY share/eds DESTINATION ${CMAKE_INSTALL_DATADIR}/ostrel COMPONEN
         FILES_MATCHING PATTERN "*.eds")
 install(DIRECTORY share/applications DESTINATION ${CMAKE_INSTALL_DATADIR} COMPONENT programs
         FILES_MATCHING PATTERN "*.desktop")
+# ostrel-sim as a service, an instance a bus; Debian 12 keeps system units in /lib.
+set(OSTREL_SYSTEMD_UNIT_DIR ${CMAKE_INSTALL_LIBDIR}/systemd/system CACHE PATH "Where systemd's system units go")
+install(FILES packaging/ostrel-sim@.service DESTINATION ${OSTREL_SYSTEMD_UNIT_DIR} COMPONENT programs)
 # Documentation lives under the name of the package that ships it.
 install(FILES docs/library.md DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/libostrel-dev COMPONENT development)
 
