@@ -47,7 +47,8 @@ class Playing : public ::testing::Test {
     text += then;
     player_ = std::make_unique<TracePlayer>(
         playerEngine_, can::candumpLogReader(can::ByteStream::over(text), "t.log"), speed,
-        [this](const std::string& why) { broken_.push_back(why); }, [this] { endsHeardAt_.push_back(heard_.size()); });
+        [this](const std::string& why) { broken_.push_back(why); },
+        [this] { endsAt_.push_back(network_.now() - startedAt_); });
   }
   void onFrame(const can::Frame& frame, Micros now) { heard_.push_back({frame.toString(), now - startedAt_}); }
 
@@ -61,7 +62,7 @@ class Playing : public ::testing::Test {
   Micros startedAt_{0};
   std::deque<std::string> files_;  // outlive the players reading them
   std::vector<std::string> broken_;
-  std::vector<std::size_t> endsHeardAt_;  // how many frames were heard when the player said it was over
+  std::vector<Micros> endsAt_;  // when the player said it was over, from the start
   std::unique_ptr<TracePlayer> player_;
 };
 
@@ -130,20 +131,21 @@ TEST_F(Playing, PlaysTheGoodFramesThenEndsAtARecordItCannotReadSayingWhy) {
 TEST_F(Playing, SaysItIsOverOnceWhenTheLastFrameIsOutOrTheTraceBreaksOff) {
   play(kTrace, 1);
   network_.runFor(Micros{1'999'999});
-  EXPECT_TRUE(endsHeardAt_.empty());
+  EXPECT_TRUE(endsAt_.empty());
   network_.runFor(Micros{60'000'000});
-  EXPECT_EQ(endsHeardAt_, std::vector<std::size_t>{kTrace.size()});
+  EXPECT_EQ(endsAt_, std::vector<Micros>{Micros{2'000'000}});  // with the last frame, once
 
-  heard_.clear();
-  endsHeardAt_.clear();
-  play({at(0, "181#01")}, 1, "(0.001000) can0 181#0\n");
+  endsAt_.clear();
+  startedAt_ = network_.now();
+  play({at(0, "181#01"), at(5'000, "181#02")}, 1, "(0.009000) can0 181#0\n");
   network_.runFor(Micros{60'000'000});
-  EXPECT_EQ(endsHeardAt_, std::vector<std::size_t>{1});
+  EXPECT_EQ(endsAt_, std::vector<Micros>{Micros{5'000}});
   EXPECT_EQ(broken_.size(), 1u);
 
-  endsHeardAt_.clear();
+  endsAt_.clear();
+  startedAt_ = network_.now();
   play({}, 1);
-  EXPECT_EQ(endsHeardAt_, std::vector<std::size_t>{1});  // over from the start: nothing more was heard
+  EXPECT_EQ(endsAt_, std::vector<Micros>{Micros{0}});  // over from the start
 }
 
 // Behind its time, the player leaves its engine's thread to others between rounds of frames.
