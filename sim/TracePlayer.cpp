@@ -24,11 +24,12 @@ std::optional<double> parseReplaySpeed(std::string_view text) {
 }
 
 TracePlayer::TracePlayer(canopen::Engine& engine, std::unique_ptr<can::TraceReader> trace, double speed,
-                         Broken onBroken)
+                         Broken onBroken, Finished onFinished)
     : engine_(engine),
       trace_(std::move(trace)),
       speed_(speed),
       onBroken_(std::move(onBroken)),
+      onFinished_(std::move(onFinished)),
       start_(engine.now()),
       timer_(engine.timers(), [this](canopen::Micros now) { playDue(now); }) {
   if (const can::RecordedFrame* first = trace_->peek()) {
@@ -62,6 +63,7 @@ void TracePlayer::playDue(canopen::Micros now) {
 void TracePlayer::finish() {
   finished_ = true;
   if (!trace_->error().empty() && onBroken_) onBroken_(trace_->error());
+  if (onFinished_) onFinished_();
 }
 
 }  // namespace ostrel::sim

@@ -4,8 +4,9 @@
 // fast), from the moment the player is made. A frame stamped earlier than the one before it
 // follows that one at once: the file's order is kept. The trace is read as it plays, a frame
 // ahead, so a file of any size costs the same memory. A player behind its time catches up at most
-// 64 frames a millisecond. Once the last frame is out the player is silent; a record that cannot
-// be read ends the playing there, said once through `Broken`.
+// 64 frames a millisecond. Once the last frame is out the player is silent and says so once
+// through `Finished`; a record that cannot be read ends the playing there, said once through
+// `Broken` before `Finished`.
 //
 // Threads and lifetime: made, used and destroyed on the engine's thread; must not outlive it.
 
@@ -30,9 +31,13 @@ class TracePlayer {
  public:
   // `why` names the file and the line or byte of the record that could not be read.
   using Broken = std::function<void(const std::string& why)>;
+  // On the engine's thread, possibly from the constructor (an empty trace); the player must not
+  // be destroyed from inside it.
+  using Finished = std::function<void()>;
 
   // speed: above 0, as parseReplaySpeed gives it.
-  TracePlayer(canopen::Engine& engine, std::unique_ptr<can::TraceReader> trace, double speed, Broken onBroken = {});
+  TracePlayer(canopen::Engine& engine, std::unique_ptr<can::TraceReader> trace, double speed, Broken onBroken = {},
+              Finished onFinished = {});
   TracePlayer(const TracePlayer&) = delete;
   TracePlayer& operator=(const TracePlayer&) = delete;
 
@@ -58,6 +63,7 @@ class TracePlayer {
   const std::unique_ptr<can::TraceReader> trace_;
   const double speed_;
   const Broken onBroken_;
+  const Finished onFinished_;
   const canopen::Micros start_;
   std::chrono::microseconds first_{0};  // the first frame's recorded time
   std::size_t played_ = 0;

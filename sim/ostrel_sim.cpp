@@ -1,10 +1,15 @@
 // ostrel-sim: the console's simulated CANopen network as a process of its own, on a Qt CAN device
 // (so that programs in other processes, or on other machines, can talk to it) or on a private
-// simulated bus. It prints what happens on the devices until it is interrupted.
+// simulated bus. It prints what happens on the devices until it is interrupted, or until the
+// trace it plays is over.
+#include <signal.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdarg>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -18,8 +23,10 @@
 #include "can/SimulatedBus.h"
 #include "can/TraceFile.h"
 #include "log/Categories.h"
+#include "platform/ostrel/FrameTrace.h"
 #include "platform/ostrel/SlotBinding.h"
 #include "platform/ostrel/SlotConfig.h"
+#include "platform/ostrel/TracedBus.h"
 #include "runtime/ThreadedHost.h"
 #include "sim/BusBridge.h"
 #include "sim/SimulatedNetwork.h"
@@ -50,24 +57,29 @@ options:
   --plant        also run a plant master: NMT start, SYNC every 100 ms, outputs every second
   --remote ID    also run a remote master exercising the device with node ID ID
   --replay FILE  play the frame trace FILE (a candump log or pcapng file, as OSTREL_TRACE writes
-                 them) onto the bus once, at its recorded pace; no devices run unless --nodes is
-                 given too
+                 them) onto the bus once, at its recorded pace, then end; no devices run unless
+                 --nodes is given too
+  --loop         play the trace again each time it is over, until interrupted
   --speed X      play the trace X times as fast (0.5, 2, 10, ...; default 1)
   --interfaces   list the Qt CAN plugins installed and the interfaces each can see, then end
   --help         this text
+
+OSTREL_TRACE=FILE records every frame on the bus, as it does for the programs' slots.
 
 Provoke an EMCY: write 0x6200 sub 1 = 0xFF and sub 2 = 0xFF (all outputs on) to a device.
 )";
 
 struct Options {
-  std::string device;    // a Qt CAN device; empty for the private simulated bus
-  bool untimed = false;  // the private bus without its bit-timing model
-  std::string boundBy;   // which slot's binding it is, and who gave it; empty without --slot
+  std::string device;     // a Qt CAN device; empty for the private simulated bus
+  bool untimed = false;   // the private bus without its bit-timing model
+  std::string boundBy;    // which slot's binding it is, and who gave it; empty without --slot
+  std::uint8_t slot = 0;  // the slot whose bus it joins: the interface its trace names
   std::uint32_t rate_kbit = 125;
   std::vector<std::uint8_t> nodes{1, 2, 3, 4};
   bool plant = false;
   std::optional<std::uint8_t> remote;
   std::string replay;
+  bool loop = false;
   double speed = 1;
   bool speedGiven = false;
   bool nodesGiven = false;
@@ -119,6 +131,7 @@ std::string joinSlot(const std::string& value, Options& o) {
   // An error from the command line names itself; one from a file or the environment is said after the option.
   if (!choice.bound()) return choice.source == "--slot" ? choice.error : "--slot " + value + ": " + choice.error;
   o.boundBy = "slot " + std::to_string(*argument.slot) + ", bound by " + choice.source;
+  o.slot = static_cast<std::uint8_t>(*argument.slot);
   if (library::isReplayBinding(choice.binding))
     return "--slot " + value + ": " + choice.binding + " (" + choice.source +
            ") is a trace, not a bus to join; play it onto a bus with --replay FILE";
@@ -157,6 +170,8 @@ std::optional<Options> parse(int argc, char** argv, int& exitCode) {
     if ((arg == "--slot" && next != nullptr) || arg.starts_with("--slot=")) {
       if (slot) return bad("--slot given twice: the devices join one bus");
       slot = arg == "--slot" ? argv[++i] : arg.substr(7);
+    } else if (arg == "--loop") {
+      o.loop = true;
     } else if (arg == "--plant") {
       o.plant = true;
     } else if (arg == "--rate" && next != nullptr && number(next, 1000) && *number(next, 1000) >= 10) {
@@ -193,6 +208,7 @@ std::optional<Options> parse(int argc, char** argv, int& exitCode) {
     if (const std::string error = joinSlot(*slot, o); !error.empty()) return bad(error);
   }
   if (o.speedGiven && o.replay.empty()) return bad("--speed is the pace of a trace: give --replay FILE too");
+  if (o.loop && o.replay.empty()) return bad("--loop plays a trace again: give --replay FILE too");
   if (!o.replay.empty() && o.device.empty() && !o.nodesGiven)
     return bad(
         "--replay onto a private bus with no devices reaches nobody: give --slot N=plugin:interface or "
@@ -221,6 +237,39 @@ void printEvent(const sim::DeviceEvent& e) {
   print("%6ld.%03ld  node %3u  %s\n", ms / 1000, ms % 1000, e.nodeId, e.text.c_str());
 }
 
+// Opens the trace to play; nullptr after saying why.
+std::unique_ptr<can::TraceReader> openReplay(const std::string& path) {
+  can::TraceOpening opened = can::openTraceFile(path);
+  if (!opened.reader) std::fprintf(stderr, "ostrel-sim: %s\n", opened.error.c_str());
+  return std::move(opened.reader);
+}
+
+// The bus as a program's slot on it records it for OSTREL_TRACE: every frame on the devices' wire,
+// theirs, the player's and those bridged in from a device, heard on an endpoint of its own.
+class WireTrace final : private can::BusReceiver {
+ public:
+  WireTrace(can::SimulatedBus& wire, std::uint8_t slot) : trace_(library::FrameTrace::fromEnvironment()) {
+    if (!trace_) return;
+    tap_ = wire.attach();
+    traced_ = std::make_unique<library::TracedBus>(*tap_, *trace_, slot);
+    traced_->setReceiver(this);
+  }
+  ~WireTrace() {
+    if (traced_) traced_->setReceiver(nullptr);
+  }
+  WireTrace(const WireTrace&) = delete;
+  WireTrace& operator=(const WireTrace&) = delete;
+
+ private:
+  // Recording is all it does with what it hears.
+  void onFrame(const can::Frame&) override {}
+  void onBusState(can::BusState) override {}
+
+  std::shared_ptr<library::FrameTrace> trace_;
+  std::unique_ptr<can::SimulatedEndpoint> tap_;
+  std::unique_ptr<library::TracedBus> traced_;
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -229,21 +278,16 @@ int main(int argc, char** argv) {
   if (!options) return exitCode;
 
   // Signals are taken by sigwait below, in the main thread only: block them before any thread starts.
+  // SIGUSR1 is the player's own, sent when the trace is over.
   sigset_t stopSignals;
   sigemptyset(&stopSignals);
   sigaddset(&stopSignals, SIGINT);
   sigaddset(&stopSignals, SIGTERM);
+  sigaddset(&stopSignals, SIGUSR1);
   pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
 
   std::unique_ptr<can::TraceReader> trace;
-  if (!options->replay.empty()) {
-    can::TraceOpening opened = can::openTraceFile(options->replay);
-    if (!opened.reader) {
-      std::fprintf(stderr, "ostrel-sim: %s\n", opened.error.c_str());
-      return 1;
-    }
-    trace = std::move(opened.reader);
-  }
+  if (!options->replay.empty() && !(trace = openReplay(options->replay))) return 1;
 
   const std::uint32_t bitrate = options->rate_kbit * 1000;
   // The devices' own wire: bit-timed when it is the only bus, untimed behind a real device.
@@ -269,6 +313,7 @@ int main(int argc, char** argv) {
   }
 
   {
+    const WireTrace wireTrace(wire, options->slot);
     runtime::ThreadedHost host(wire);
     sim::SimulatedNetwork network(host, {.devices = options->nodes}, printEvent);
     if (!network.error().empty()) {
@@ -278,8 +323,11 @@ int main(int argc, char** argv) {
     // Said once the devices are on the bus: another process may start talking to them now.
     const std::string bus = (options->device.empty() ? "a private simulated bus" : options->device) +
                             (options->boundBy.empty() ? "" : " (" + options->boundBy + ")");
-    print("ostrel-sim: devices %zu on %s at %u kbit/s; Ctrl+C stops\n", options->nodes.size(), bus.c_str(),
-          options->rate_kbit);
+    if (options->nodes.empty())
+      print("ostrel-sim: on %s at %u kbit/s; Ctrl+C stops\n", bus.c_str(), options->rate_kbit);
+    else
+      print("ostrel-sim: devices %zu on %s at %u kbit/s; Ctrl+C stops\n", options->nodes.size(), bus.c_str(),
+            options->rate_kbit);
     if (options->plant) network.startPlantMaster({.nodes = options->nodes});
     if (options->remote) {
       const std::uint8_t id = *options->remote;
@@ -289,16 +337,29 @@ int main(int argc, char** argv) {
     }
     std::unique_ptr<sim::TracePlayer> player;
     const std::size_t playerEngine = options->replay.empty() ? 0 : host.addEngine();
-    if (!options->replay.empty()) {
-      print("ostrel-sim: playing %s at speed %g\n", options->replay.c_str(), options->speed);
+    const auto play = [&] {
       host.runOn(playerEngine, [&](canopen::Engine& engine) {
+        player.reset();
         player = std::make_unique<sim::TracePlayer>(
             engine, std::move(trace), options->speed,
-            [](const std::string& why) { qCWarning(lcSim, "the replay stops: %s", why.c_str()); });
+            [](const std::string& why) { qCWarning(lcSim, "the replay stops: %s", why.c_str()); },
+            [] { kill(getpid(), SIGUSR1); });
       });
+    };
+    if (trace) {
+      print("ostrel-sim: playing %s at speed %g\n", options->replay.c_str(), options->speed);
+      play();
     }
     int signal = 0;
-    sigwait(&stopSignals, &signal);
+    while (sigwait(&stopSignals, &signal) == 0 && signal == SIGUSR1) {
+      if (!options->loop) {
+        print("ostrel-sim: the trace is over\n");
+        break;
+      }
+      if (!(trace = openReplay(options->replay))) break;
+      print("ostrel-sim: playing %s again\n", options->replay.c_str());
+      play();
+    }
     print("ostrel-sim: stopping\n");
     if (player) host.runOn(playerEngine, [&](canopen::Engine&) { player.reset(); });
   }

@@ -1,6 +1,6 @@
 // A recorded trace played in virtual time: every frame in file order at its recorded time from
 // the start, divided by the speed; nothing once the trace is over, or once it reaches a record
-// that cannot be read, which is said.
+// that cannot be read, which is said; the end is said once, when the last frame is out.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -45,8 +45,10 @@ class Playing : public ::testing::Test {
       text += line;
     }
     text += then;
-    player_ = std::make_unique<TracePlayer>(playerEngine_, can::candumpLogReader(can::ByteStream::over(text), "t.log"),
-                                            speed, [this](const std::string& why) { broken_.push_back(why); });
+    player_ = std::make_unique<TracePlayer>(
+        playerEngine_, can::candumpLogReader(can::ByteStream::over(text), "t.log"), speed,
+        [this](const std::string& why) { broken_.push_back(why); },
+        [this] { endsAt_.push_back(network_.now() - startedAt_); });
   }
   void onFrame(const can::Frame& frame, Micros now) { heard_.push_back({frame.toString(), now - startedAt_}); }
 
@@ -60,6 +62,7 @@ class Playing : public ::testing::Test {
   Micros startedAt_{0};
   std::deque<std::string> files_;  // outlive the players reading them
   std::vector<std::string> broken_;
+  std::vector<Micros> endsAt_;  // when the player said it was over, from the start
   std::unique_ptr<TracePlayer> player_;
 };
 
@@ -123,6 +126,26 @@ TEST_F(Playing, PlaysTheGoodFramesThenEndsAtARecordItCannotReadSayingWhy) {
   EXPECT_EQ(broken_, std::vector<std::string>{"t.log:3001: '181#0' is not a CAN frame (ID#DATA, ID#R or ID#Rn, an "
                                               "11-bit ID)"});
   EXPECT_EQ(playerEngine_.nextDeadline(), canopen::kNever);
+}
+
+TEST_F(Playing, SaysItIsOverOnceWhenTheLastFrameIsOutOrTheTraceBreaksOff) {
+  play(kTrace, 1);
+  network_.runFor(Micros{1'999'999});
+  EXPECT_TRUE(endsAt_.empty());
+  network_.runFor(Micros{60'000'000});
+  EXPECT_EQ(endsAt_, std::vector<Micros>{Micros{2'000'000}});  // with the last frame, once
+
+  endsAt_.clear();
+  startedAt_ = network_.now();
+  play({at(0, "181#01"), at(5'000, "181#02")}, 1, "(0.009000) can0 181#0\n");
+  network_.runFor(Micros{60'000'000});
+  EXPECT_EQ(endsAt_, std::vector<Micros>{Micros{5'000}});
+  EXPECT_EQ(broken_.size(), 1u);
+
+  endsAt_.clear();
+  startedAt_ = network_.now();
+  play({}, 1);
+  EXPECT_EQ(endsAt_, std::vector<Micros>{Micros{0}});  // over from the start
 }
 
 // Behind its time, the player leaves its engine's thread to others between rounds of frames.
