@@ -1,44 +1,22 @@
 #include "log/Categories.h"
 
-#include <atomic>
+#include <QThread>
 
 namespace ostrel {
+
+Q_LOGGING_CATEGORY(lcCan, "ostrel.can", QtWarningMsg)
+Q_LOGGING_CATEGORY(lcCanopen, "ostrel.canopen", QtWarningMsg)
+Q_LOGGING_CATEGORY(lcLibrary, "ostrel.library", QtWarningMsg)
+Q_LOGGING_CATEGORY(lcSim, "ostrel.sim", QtWarningMsg)
+
 namespace {
 
-constinit std::atomic<void (*)()> firstUseHook{nullptr};
-constinit std::atomic<bool> hookTaken{false};
-
-// The first use runs the hook; any other goes on at once, the thread the hook may start among
-// them (it logs while the hook waits for it).
-void beforeUse() {
-  if (hookTaken.load(std::memory_order_acquire) || hookTaken.exchange(true)) return;
-  if (const auto hook = firstUseHook.load()) hook();
-}
+// Qt takes the first thread that uses it for the program's main thread, the one its application
+// object belongs on (on another, Qt warns, and the object's event loop is not GLib's default one).
+// Our threads (engines, simulated devices) log, and may do so before the program makes that object
+// or while it starts the library from a thread of its own; so the thread that loads this code,
+// the program's main thread, is made Qt's first.
+[[maybe_unused]] const bool loadingThreadIsQtsMain = QThread::currentThread() != nullptr;
 
 }  // namespace
-
-void setFirstUseHook(void (*hook)()) { firstUseHook = hook; }
-
-// As Q_LOGGING_CATEGORY defines them, with the hook first.
-const QLoggingCategory& lcCan() {
-  beforeUse();
-  static const QLoggingCategory category("ostrel.can", QtWarningMsg);
-  return category;
-}
-const QLoggingCategory& lcCanopen() {
-  beforeUse();
-  static const QLoggingCategory category("ostrel.canopen", QtWarningMsg);
-  return category;
-}
-const QLoggingCategory& lcLibrary() {
-  beforeUse();
-  static const QLoggingCategory category("ostrel.library", QtWarningMsg);
-  return category;
-}
-const QLoggingCategory& lcSim() {
-  beforeUse();
-  static const QLoggingCategory category("ostrel.sim", QtWarningMsg);
-  return category;
-}
-
 }  // namespace ostrel

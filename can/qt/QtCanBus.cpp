@@ -2,6 +2,7 @@
 
 #include <QCanBus>
 #include <QCanBusDevice>
+#include <QCoreApplication>
 #include <QNetworkProxy>
 #include <QObject>
 #include <QString>
@@ -12,6 +13,7 @@
 #include <algorithm>
 #include <functional>
 #include <future>
+#include <string_view>
 #include <utility>
 
 #include "can/Quoted.h"
@@ -22,6 +24,15 @@
 #include "log/Categories.h"
 
 namespace ostrel::can {
+
+namespace {
+
+// passthrucan runs its device on a Qt thread of its own. Without an application object Qt serves
+// only threads that declare they need none (QtCanRuntime.h), so that device would never connect,
+// and closing it would wait for ever.
+bool runsAQtThreadOfItsOwn(std::string_view plugin) { return plugin == "passthrucan"; }
+
+}  // namespace
 
 // Owns the QCanBusDevice and keeps it connected. Every member runs on the I/O thread.
 class QtCanBus::Link final : public QObject {
@@ -217,6 +228,11 @@ QtCanBus::Opened QtCanBus::open(Options options) {
     const auto parsed = VirtualCanUrl::parse(std::string_view(device).substr(colon + 1));
     if (!parsed.url) return {nullptr, device + ": " + parsed.error};
   }
+  if (runsAQtThreadOfItsOwn(std::string_view(device).substr(0, colon)) && QCoreApplication::instance() == nullptr)
+    return {nullptr, device +
+                         ": this plugin runs a Qt thread of its own, which Qt serves only in a program with "
+                         "a Qt application object: make the QCoreApplication (or QApplication) before the "
+                         "bus opens"};
   std::string rateWarning;
   if (device.substr(0, colon) == "socketcan") {
     const std::string name = device.substr(colon + 1);
@@ -255,8 +271,8 @@ QtCanBus::Opened QtCanBus::open(Options options) {
 
 QtCanBus::~QtCanBus() {
   if (link_ == nullptr) return;
-  // Once the I/O thread has stopped (at exit, or with the program's application object) the link
-  // has gone with it (QtCanRuntime::parentOnIoThread).
+  // Once the I/O thread has stopped (at exit) the link has gone with it
+  // (QtCanRuntime::parentOnIoThread).
   QtCanRuntime::instance().run([this] { delete link_; });
 }
 

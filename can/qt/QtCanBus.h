@@ -3,7 +3,8 @@
 // "virtualcan:can0", "virtualcan:tcp://127.0.0.1:40001/can1", "peakcan:usb0", ...
 //
 // Threads: the device lives on the process-wide Qt I/O thread (QtCanRuntime), which also runs the
-// receiver's callbacks; no QCoreApplication is needed in the caller (see QtCanRuntime.h). send()
+// receiver's callbacks; the caller needs no QCoreApplication, and may make one at any time
+// (QtCanRuntime.h). send()
 // may be called from any thread, including from inside a callback: it queues the frame for the
 // I/O thread. Callbacks of all Qt buses share that one thread, so a receiver must only queue work.
 // Neither setReceiver() nor the destructor may be called from inside a callback.
@@ -74,8 +75,8 @@ class QtCanBus final : public Bus {
   };
   static std::vector<Plugin> installedPlugins();
 
-  // Closes the device; no callback runs once this returns. After the program's QApplication has
-  // gone, or exit has begun, the device went with the I/O thread (QtCanRuntime.h).
+  // Closes the device; no callback runs once this returns. Once exit has begun the device went
+  // with the I/O thread (QtCanRuntime.h).
   ~QtCanBus() override;
   QtCanBus(const QtCanBus&) = delete;
   QtCanBus& operator=(const QtCanBus&) = delete;

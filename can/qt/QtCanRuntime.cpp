@@ -1,20 +1,20 @@
 #include "can/qt/QtCanRuntime.h"
 
+#include <QtCore/private/qthread_p.h>
 #include <QCoreApplication>
 #include <QEventLoop>
-#include <QMessageLogger>
+#include <QMessageLogContext>
 #include <QObject>
 #include <QString>
 
-#include <atomic>
 #include <cstdlib>
 #include <functional>
 #include <future>
 #include <mutex>
+#include <system_error>
 #include <utility>
 
 #include "can/TimingThread.h"
-#include "log/Categories.h"
 
 namespace ostrel::can {
 namespace {
@@ -43,33 +43,21 @@ class Wakeup final : public QObject {
   std::function<void()> onWake_;
 };
 
-// The application object the runtime made, if it made one.
-std::atomic<QCoreApplication*> privateApplication{nullptr};
-
-// Run by Qt as each application object is made (and at once when registered): a second one,
-// made by the program after the runtime made its own, cannot work beside it.
-void refuseAnotherApplication() {
-  const QCoreApplication* made = privateApplication.load();
-  if (made == nullptr || QCoreApplication::instance() == made) return;
-  QMessageLogger(nullptr, 0, nullptr, lcCan().categoryName())
-      .fatal(
-          "the program made its Qt application object after a Qt CAN bus had opened, for which the library "
-          "had made one of its own (Qt allows one): make the QApplication before the first bus opens");
-}
-
-// Before the first log line of a program without Qt, whichever thread says it, its application
-// object is made on the runtime's thread (QtCanRuntime.h says why).
-[[maybe_unused]] const bool applicationBeforeLogging = (setFirstUseHook([] {
-                                                          if (QCoreApplication::instance() == nullptr)
-                                                            QtCanRuntime::instance();
-                                                        }),
-                                                        true);
-
 }  // namespace
 
+// A thread Qt serves events to without an application object (QtCanRuntime.h).
+class QtCanRuntime::IoThread final : public QDaemonThread {
+ public:
+  explicit IoThread(std::function<void()> body) : body_(std::move(body)) {}
+
+ private:
+  void run() override { body_(); }
+  std::function<void()> body_;
+};
+
 QtCanRuntime& QtCanRuntime::instance() {
-  // Never destroyed: the exit handlers stop its thread, and objects of plugins may still refer
-  // to the application object it made.
+  // Never destroyed: the exit handlers stop its thread, and a thread object destroyed while its
+  // thread runs (exit() called on the I/O thread itself) would abort the process.
   static QtCanRuntime* const runtime = new QtCanRuntime;
   return *runtime;
 }
@@ -80,30 +68,21 @@ QtCanRuntime::QtCanRuntime() {
   // outlives the thread, which may still be saying something (a peer gone) as the process ends.
   qFormatLogMessage(QtDebugMsg, QMessageLogContext(), QString());
   std::promise<void> ready;
-  thread_ = std::thread([this, &ready] { loop(ready); });
+  thread_ = std::make_unique<IoThread>([this, &ready] { loop(ready); });
+  thread_->start();
+  if (!thread_->isRunning())
+    throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again), "Qt CAN I/O thread");
   ready.get_future().wait();
   std::atexit(stopAtExit);
 }
 
-bool QtCanRuntime::madeApplication() const { return privateApplication.load() != nullptr; }
-
 void QtCanRuntime::loop(std::promise<void>& ready) {
   becomeTimingThread("ostrel-can-io");
-  if (QCoreApplication::instance() == nullptr) {
-    static int argc = 1;
-    static char name[] = "ostrel-can";
-    static char* argv[] = {name, nullptr};
-    privateApplication = new QCoreApplication(argc, argv);
-    qAddPreRoutine(refuseAnotherApplication);
-  } else {
-    qAddPostRoutine(stopAtExit);
-  }
-  qCDebug(lcCan, madeApplication() ? "Qt CAN devices on a thread of their own, with an application object of ours"
-                                   : "Qt CAN devices on a thread of their own, with the program's application object");
   QEventLoop eventLoop;
   Wakeup context(mutex_, [this] { runPosted(); });
   context_ = &context;
   loop_ = &eventLoop;
+  ioThread_ = std::this_thread::get_id();
   ready.set_value();
   eventLoop.exec();
 }
@@ -158,10 +137,7 @@ void QtCanRuntime::stop() {
     QMetaObject::invokeMethod(loop_, "quit", Qt::QueuedConnection);
   }
   // An exit() called on the I/O thread itself cannot wait for it.
-  if (onIoThread())
-    thread_.detach();
-  else
-    thread_.join();
+  if (!onIoThread()) thread_->wait();
 }
 
 void QtCanRuntime::stopAtExit() { instance().stop(); }

@@ -104,7 +104,8 @@ typedef void (*OstrelHandler)(void);
  * CANopen device under that node ID: it sends its boot-up, goes Operational by itself, answers NMT
  * commands and node guarding, and passes SDO requests and its own PDOs (Ostrel_PdoInstall) to the
  * handlers. The slot starts with the default timeouts, no nodes, no SYNC producers, no handlers and
- * not listening. mode must be 1.
+ * not listening. mode must be 1. It makes no Qt application object: a Qt program makes its own,
+ * before or after this call.
  * Blocks until the bus is open and the engine thread runs (or has failed).
  * Results: OSTREL_INVALID_SLOT, OSTREL_INVALID_ARGUMENT (mode), OSTREL_INVALID_BIT_RATE,
  * OSTREL_INVALID_NODE (ownNodeId above 127), OSTREL_INVALID_PORT, OSTREL_IN_HANDLER (called from

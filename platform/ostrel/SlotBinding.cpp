@@ -76,8 +76,7 @@ void saySlotHasNoBus(FoundBy foundBy, std::uint8_t slot, const SlotChoice& choic
   explainFailure(foundBy, "slot " + std::to_string(slot) + " has no bus" + boundBy + ": " + why);
 }
 
-// Said once the bus is there: for a program without Qt, the first Qt object on its own thread must
-// come after the Qt CAN thread made the application object (QtCanRuntime.h), and this line makes one.
+// Said once the bus is there.
 std::unique_ptr<SlotBus> sayBound(std::uint8_t slot, const SlotChoice& choice, std::uint32_t bitrate_bps,
                                   std::unique_ptr<SlotBus> bus) {
   qCDebug(lcLibrary, "slot %u bound to %s by %s, at %u bit/s", slot, choice.binding.c_str(), choice.source.c_str(),

@@ -175,8 +175,10 @@ TEST(QtCanBus, OpenExplainsWhyThereIsNoBus) {
       // Refused before Qt's plugin would quietly open its default bus on port 35468 instead.
       {"virtualcan:tcp://127.0.0.1:99999/can0", "virtualcan:tcp://127.0.0.1:99999/can0: the port is not 1 to 65535"},
       {"virtualcan:tcp://127.0.0.1:40000/can7", "virtualcan:tcp://127.0.0.1:40000/can7: the channel is not can0"},
-      // The plugin loads, then its own I/O thread cannot load the library: no abort.
-      {"passthrucan:nosuchlib", "passthrucan:nosuchlib: "},
+      // Its own Qt thread would never be served in a program without an application object.
+      {"passthrucan:nosuchlib",
+       "passthrucan:nosuchlib: this plugin runs a Qt thread of its own, which Qt serves only in a program with a "
+       "Qt application object: make the QCoreApplication"},
       // A documentation address on no route: the device stays "connecting" for ever, left alone.
       {"virtualcan:tcp://192.0.2.1:40000/can0", "virtualcan:tcp://192.0.2.1:40000/can0: "},
   };

@@ -1,88 +1,70 @@
 // A program that runs Qt itself: its application object exists before the first bus opens, and
-// the Qt CAN devices use it; the library makes no application object of its own.
+// stays the only one; the buses serve beside it, and after it has gone.
 #include <QCoreApplication>
 
 #include <gtest/gtest.h>
 
-#include <array>
 #include <chrono>
-#include <condition_variable>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
-#include <mutex>
 #include <string>
 
 #include "can/qt/QtCanBus.h"
-#include "can/qt/QtCanRuntime.h"
+#include "can/qt/tests/FrameCrossing.h"
 #include "can/qt/tests/LoopbackPort.h"
 
 namespace ostrel::can {
 namespace {
 
-using namespace std::chrono_literals;
-
 QCoreApplication* programsApplication = nullptr;
 
-// The frames one bus received, for the test thread to wait on.
-class Inbox : public BusReceiver {
- public:
-  void onFrame(const Frame& frame) override {
-    const std::lock_guard lock(mutex_);
-    last_ = frame.toString();
-    changed_.notify_all();
-  }
-  void onBusState(BusState) override {}
-  // Guards against a hang only: frames cross a TCP connection on this machine.
-  bool waitFor(const std::string& frame) {
-    std::unique_lock lock(mutex_);
-    return changed_.wait_for(lock, 200ms, [&] { return last_ == frame; });
-  }
-
- private:
-  std::mutex mutex_;
-  std::condition_variable changed_;
-  std::string last_;
-};
-
-TEST(QtCaller, TheDevicesUseTheProgramsApplicationObject) {
+std::string freeVirtualBus() {
   const std::uint16_t port = test::freeLoopbackPort();
-  ASSERT_NE(port, 0);
-  const std::string device = "virtualcan:tcp://127.0.0.1:" + std::to_string(port) + "/can0";
+  return port == 0 ? std::string() : "virtualcan:tcp://127.0.0.1:" + std::to_string(port) + "/can0";
+}
+
+TEST(QtCaller, TheDevicesServeBesideTheProgramsApplicationObject) {
+  const std::string device = freeVirtualBus();
+  ASSERT_FALSE(device.empty());
   auto host = QtCanBus::open({.device = device});  // hosts the virtual bus's server
   auto client = QtCanBus::open({.device = device});
   ASSERT_NE(host.bus, nullptr) << host.error;
   ASSERT_NE(client.bus, nullptr) << client.error;
   EXPECT_EQ(QCoreApplication::instance(), programsApplication);
-  EXPECT_FALSE(QtCanRuntime::instance().madeApplication());
-
-  // The server registers a new client when it gets to it: the first frames may reach nobody.
-  Inbox inbox;
-  client.bus->setReceiver(&inbox);
-  bool crossed = false;
-  for (std::uint8_t attempt = 0; attempt < 50 && !crossed; ++attempt) {
-    const std::array<std::uint8_t, 1> data{attempt};
-    crossed = host.bus->send(*Frame::make(0x181, data)) && inbox.waitFor(Frame::make(0x181, data)->toString());
-  }
-  EXPECT_TRUE(crossed);
-  client.bus->setReceiver(nullptr);
+  EXPECT_TRUE(test::framesCross(*host.bus, *client.bus));
 }
 
-// A program that ends without closing its buses (IoResponder leaves its slot running): its
-// application object goes first, and Qt delivers no more events to the buses' thread after it.
+// With the program's application object, its own Qt thread runs: the plugin loads, then that
+// thread cannot load the library it names, and the bus does not open, saying why, without an abort.
+TEST(QtCaller, APluginWithAQtThreadOfItsOwnSaysWhyItDidNotOpen) {
+  const auto opened =
+      QtCanBus::open({.device = "passthrucan:nosuchlib", .connectTimeout = std::chrono::milliseconds(500)});
+  EXPECT_EQ(opened.bus, nullptr);
+  EXPECT_TRUE(opened.error.starts_with("passthrucan:nosuchlib: ")) << opened.error;
+  EXPECT_EQ(opened.error.find("application object"), std::string::npos) << opened.error;
+}
+
+// A program that drops its application object while its buses stay open (IoResponder leaves its
+// slot running as it ends): the buses go on carrying frames, and the exit handlers close them.
 void openThenDropTheApplicationFirst(const std::string& device) {
-  auto opened = QtCanBus::open({.device = device});
-  if (!opened.bus) std::exit(2);
+  auto host = QtCanBus::open({.device = device});
+  auto client = QtCanBus::open({.device = device});
+  if (!host.bus || !client.bus) std::exit(2);
   delete programsApplication;
-  opened.bus.reset();
-  std::exit(0);  // and through the exit handlers
+  if (!test::framesCross(*host.bus, *client.bus)) {
+    std::fputs("no frame crossed once the application object had gone\n", stderr);
+    std::exit(3);
+  }
+  client.bus.reset();
+  std::exit(0);  // and through the exit handlers, with the host still open
 }
 
-TEST(QtCallerDeathTest, TheProgramsApplicationObjectGoingFirstStopsTheBusesThreadWithoutAHang) {
+TEST(QtCallerDeathTest, TheProgramsApplicationObjectGoingFirstLeavesTheBusesServing) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
-  const std::uint16_t port = test::freeLoopbackPort();
-  ASSERT_NE(port, 0);
-  EXPECT_EXIT(openThenDropTheApplicationFirst("virtualcan:tcp://127.0.0.1:" + std::to_string(port) + "/can0"),
-              ::testing::ExitedWithCode(0), "");
+  const std::string device = freeVirtualBus();
+  ASSERT_FALSE(device.empty());
+  EXPECT_EXIT(openThenDropTheApplicationFirst(device), ::testing::ExitedWithCode(0), "");
 }
 
 }  // namespace
