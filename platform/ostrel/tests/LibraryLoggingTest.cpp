@@ -42,6 +42,11 @@ TEST_F(Logging, ASlotWithoutABusSaysWhyOnceInTheCategoryOfWhatFoundIt) {
       // Said printable, once: no escape sequence reaches the terminal, no escape is escaped again.
       {"\x1b[31mred", "ostrel.library", "slot 1 has no bus (bound by --slot): '\\x1B[31mred' is not sim"},
       {"virtualcan:tcp://127.0.0.1:99999/can0", "ostrel.can", "slot 1 has no bus (bound by --slot): virtualcan:"},
+      // This program has no Qt application object, which that plugin's own Qt thread needs.
+      {"passthrucan:libj2534.so", "ostrel.can",
+       "slot 1 has no bus (bound by --slot): passthrucan:libj2534.so: this plugin runs a Qt thread of its own, which "
+       "Qt serves only in a program with a Qt application object: make the QCoreApplication (or QApplication) "
+       "before the bus opens"},
   };
   for (const Case& c : cases) {
     const CapturedMessages messages;
@@ -51,8 +56,7 @@ TEST_F(Logging, ASlotWithoutABusSaysWhyOnceInTheCategoryOfWhatFoundIt) {
     EXPECT_EQ(said[0].type, QtWarningMsg) << c.binding;
     EXPECT_EQ(said[0].category, c.category) << c.binding;
     EXPECT_TRUE(said[0].text.starts_with(c.says)) << c.binding << ": " << said[0].text;
-    // The first line, said before any Qt bus, must not make this thread Qt's main one: the
-    // application object the second case's bus needs is made on the library's Qt thread.
+    // Nor does Qt blame an application object on another thread: the library makes none.
     for (const Message& m : messages.all()) EXPECT_EQ(m.text.find("main() thread"), std::string::npos) << m.text;
   }
 }
