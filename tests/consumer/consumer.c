@@ -1,6 +1,7 @@
-/* A program of someone else's, built against the installed library only: it starts slot 0 on
- * the simulated network, adds node 3, reads its device type (object 0x1000) and is refused an
- * object the node does not have. */
+/* A program of someone else's, built against the library's headers and libostrel.so only (by
+ * `./ostrel installed` against the package, and by the suite): it starts slot 0 on the simulated
+ * network, adds node 3, reads its device type (object 0x1000) and is refused an object the node
+ * does not have. */
 #include <stdio.h>
 
 #include <ostrel/Ostrel.h>
