@@ -1,8 +1,9 @@
 // A Qt program on libostrel.so, as a program outside the tree links it: its application object
 // (QCoreApplication or QApplication) made before or after its first Ostrel_MasterInit, on the
-// simulated network and on a Qt CAN bus shared with ostrel-sim. Qt allows one application object
-// per process, so each case is a program of its own: a child process that says on standard error
-// what went wrong, if anything, and exits 0 when nothing did.
+// simulated network and on a Qt CAN bus shared with ostrel-sim; and a program without Qt, in which
+// the bindings that need no Qt start none. Qt allows one application object per process, so each
+// case is a program of its own: a child process that says on standard error what went wrong, if
+// anything, and exits 0 when nothing did.
 #include <QApplication>
 #include <QCoreApplication>
 #include <QTimer>
@@ -12,10 +13,14 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <semaphore>
 #include <string>
 #include <thread>
+
+#include <unistd.h>
 
 #include "log/testing/CapturedMessages.h"
 #include "ostrel/Ostrel.h"
@@ -103,6 +108,44 @@ TEST(QtProgramDeathTest, RunsOnTheSimulatedNetworkWithItsApplicationObjectMadeAf
   for (const Application kind : {Application::Core, Application::Widgets}) {
     SCOPED_TRACE(nameOf(kind));
     EXPECT_EXIT(endWith(runProgram(kind, Made::AfterMasterInit)), ::testing::ExitedWithCode(0), "");
+  }
+}
+
+// The names of this process's threads that are Qt CAN I/O threads.
+std::string qtCanThreads() {
+  std::string found;
+  for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+    std::string name;
+    std::getline(std::ifstream(task.path() / "comm"), name);
+    if (name == "ostrel-can-io") found += name + " ";
+  }
+  return found;
+}
+
+// A program without Qt on a binding that needs none: neither an application object nor a Qt
+// thread appears. "replay:" plays a trace of one frame, made here.
+std::string startWithoutQt(std::string binding) {
+  const std::filesystem::path trace =
+      std::filesystem::temp_directory_path() / ("ostrel-no-qt-" + std::to_string(getpid()) + ".log");
+  if (binding == "replay:") {
+    std::ofstream(trace) << "(1718035200.123456) slot0 181#01\n";
+    binding += trace.string();
+  }
+  if (const std::uint16_t bound = Ostrel_SlotBind(kSlot, binding.c_str()); bound != OSTREL_OK)
+    return failed("Ostrel_SlotBind", bound);
+  const std::uint16_t started = Ostrel_MasterInit(kSlot, uart_Open(""), 0, kRate125k, kMode);
+  std::filesystem::remove(trace);
+  if (started != OSTREL_OK) return failed("Ostrel_MasterInit", started);
+  if (QCoreApplication::instance() != nullptr) return binding + ": the library made an application object";
+  if (const std::string threads = qtCanThreads(); !threads.empty()) return binding + ": a Qt thread runs: " + threads;
+  return {};
+}
+
+TEST(QtProgramDeathTest, TheSimulatedAndReplayBindingsStartNoQt) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  for (const char* binding : {"sim", "sim:untimed", "replay:"}) {
+    SCOPED_TRACE(binding);
+    EXPECT_EXIT(endWith(startWithoutQt(binding)), ::testing::ExitedWithCode(0), "");
   }
 }
 
