@@ -85,6 +85,7 @@ void QtCanRuntime::loop(std::promise<void>& ready) {
   ioThread_ = std::this_thread::get_id();
   ready.set_value();
   eventLoop.exec();
+  loopEnded_.set_value();
 }
 
 bool QtCanRuntime::post(Task task) {
@@ -136,8 +137,11 @@ void QtCanRuntime::stop() {
     // By name, not by functor, for the reason Wakeup gives.
     QMetaObject::invokeMethod(loop_, "quit", Qt::QueuedConnection);
   }
-  // An exit() called on the I/O thread itself cannot wait for it.
-  if (!onIoThread()) thread_->wait();
+  // An exit() called on the I/O thread itself cannot wait for it. QThread::wait() alone would not
+  // do for ThreadSanitizer: it sees no order in a wait for a thread that has already ended.
+  if (onIoThread()) return;
+  loopEnded_.get_future().wait();
+  thread_->wait();
 }
 
 void QtCanRuntime::stopAtExit() { instance().stop(); }

@@ -60,8 +60,9 @@ class QtCanRuntime {
   static void stopAtExit();
 
   std::unique_ptr<IoThread> thread_;
-  std::thread::id ioThread_;    // set before the thread reports ready
-  QObject* context_ = nullptr;  // lives on the I/O thread; receives the wake-ups
+  std::thread::id ioThread_;      // set before the thread reports ready
+  std::promise<void> loopEnded_;  // set by the I/O thread as its event loop ends
+  QObject* context_ = nullptr;    // lives on the I/O thread; receives the wake-ups
   QEventLoop* loop_ = nullptr;
   std::mutex mutex_;
   std::deque<Task> tasks_;             // guarded by mutex_
