@@ -11,9 +11,9 @@ namespace {
 
 class MemorySource final : public ByteSource {
  public:
-  explicit MemorySource(std::string_view bytes) : rest_(bytes) {}
+  MemorySource(std::string_view bytes, std::size_t chunk) : rest_(bytes), chunk_(chunk) {}
   std::ptrdiff_t read(std::span<char> into) override {
-    const std::size_t n = std::min(into.size(), rest_.size());
+    const std::size_t n = std::min({into.size(), rest_.size(), chunk_});
     rest_.copy(into.data(), n);
     rest_.remove_prefix(n);
     return static_cast<std::ptrdiff_t>(n);
@@ -21,13 +21,16 @@ class MemorySource final : public ByteSource {
 
  private:
   std::string_view rest_;
+  std::size_t chunk_;
 };
 
 }  // namespace
 
 ByteStream::ByteStream(std::unique_ptr<ByteSource> source) : source_(std::move(source)) {}
 
-ByteStream ByteStream::over(std::string_view bytes) { return ByteStream(std::make_unique<MemorySource>(bytes)); }
+ByteStream ByteStream::over(std::string_view bytes, std::size_t chunk) {
+  return ByteStream(std::make_unique<MemorySource>(bytes, chunk));
+}
 
 std::string_view ByteStream::peek(std::size_t count) {
   while (end_ - begin_ < count && !ended_) {

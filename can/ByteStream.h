@@ -21,8 +21,9 @@ class ByteSource {
 class ByteStream {
  public:
   explicit ByteStream(std::unique_ptr<ByteSource> source);
-  // The bytes of `bytes`, which must outlive the stream.
-  static ByteStream over(std::string_view bytes);
+  // The bytes of `bytes`, which must outlive the stream, handed out at most `chunk` at a time (as
+  // a pipe or a slow disk may).
+  static ByteStream over(std::string_view bytes, std::size_t chunk = SIZE_MAX);
 
   // The next `count` bytes, without taking them; fewer only where the source ends or fails.
   // Valid until the next call. The window grows to the largest count asked for.

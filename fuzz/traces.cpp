@@ -25,27 +25,12 @@ void require(bool holds, const char* what) {
   std::abort();
 }
 
-// Hands out the bytes a few at a time, as a pipe or a slow disk may.
-class Trickle final : public ByteSource {
- public:
-  explicit Trickle(std::string_view bytes) : rest_(bytes) {}
-  std::ptrdiff_t read(std::span<char> into) override {
-    const std::size_t n = std::min({into.size(), rest_.size(), std::size_t{7}});
-    rest_.copy(into.data(), n);
-    rest_.remove_prefix(n);
-    return static_cast<std::ptrdiff_t>(n);
-  }
-
- private:
-  std::string_view rest_;
-};
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view bytes(reinterpret_cast<const char*>(data), size);
   const TraceReading read = readAll(*traceReader(ByteStream::over(bytes), "input"));
-  const TraceReading trickled = readAll(*traceReader(ByteStream(std::make_unique<Trickle>(bytes)), "input"));
+  const TraceReading trickled = readAll(*traceReader(ByteStream::over(bytes, 7), "input"));
   require(trickled.frames == read.frames && trickled.error == read.error, "the same reading, however the bytes come");
   if (!read.ok()) {
     require(read.frames.empty() && read.error.starts_with("input"), "a refusal names the input and gives no frames");
